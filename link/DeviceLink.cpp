@@ -1,0 +1,227 @@
+// SPDX-License-Identifier: MIT
+#include "DeviceLink.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "WireFormat.h"
+#include "platform/Clock.h"
+
+namespace kemo {
+
+using namespace wire;
+
+DeviceLink::~DeviceLink() {
+    EndTransfer();
+    m_channel.CloseChannel();
+}
+
+DeviceLink& TheDeviceLink() {
+    static DeviceLink link;
+    return link;
+}
+
+std::uint32_t DeviceLink::ReplyWord(std::size_t i) const {
+    return LoadWord(m_block.data() + 16 + 4 * i);
+}
+
+bool DeviceLink::EnsureChannel() {
+    if (m_channel.IsChannelOpen()) {
+        return true;
+    }
+    m_lastStatus = LinkStatus::Ok;
+    return m_channel.OpenChannel();
+}
+
+namespace {
+
+// Time spent in a wait loop: the 10 ms pauses it counted, or the clock when reads themselves
+// took long (a device that stopped answering), whichever is more.
+class WaitBudget {
+public:
+    explicit WaitBudget(std::uint32_t timeoutMs)
+        : m_timeoutMs(timeoutMs), m_start(platform::TickCount()) {}
+
+    // Sleeps one step; true when the budget is used up.
+    bool SleepAndCheck() {
+        platform::SleepMs(DeviceLink::kPollStepMs);
+        m_counted += DeviceLink::kPollStepMs;
+        const std::uint32_t elapsed = platform::TickCount() - m_start;
+        return std::max(m_counted, elapsed) >= m_timeoutMs;
+    }
+
+private:
+    std::uint32_t m_timeoutMs;
+    std::uint32_t m_start;
+    std::uint32_t m_counted = 0;
+};
+
+}  // namespace
+
+bool DeviceLink::WaitReady(std::uint32_t timeoutMs) {
+    // A channel that will not open reports ready: the send that follows fails with 2.
+    if (!EnsureChannel()) {
+        return true;
+    }
+    WaitBudget budget(timeoutMs);
+    for (;;) {
+        if (m_channel.ReadBlock(m_block.data()) == kBlockSize) {
+            const std::uint32_t word = LoadWord(m_block.data());
+            if (IsStatusWord(word)) {
+                if (StateOf(word) == kStateIdle) {
+                    return true;
+                }
+            } else if ((word >> 16) == kMagic) {
+                Set(LinkStatus::BadMagic);
+                return false;
+            }
+            // Anything else is a leftover of an earlier exchange: skip it.
+        }
+        if (budget.SleepAndCheck()) {
+            Set(LinkStatus::NotReady);
+            return false;
+        }
+    }
+}
+
+LinkStatus DeviceLink::SendRequest(std::uint8_t cls, std::uint8_t code,
+                                   const std::uint8_t* payload, std::size_t length,
+                                   std::uint32_t value) {
+    m_header.fill(0);
+    Set(LinkStatus::Ok);
+    constexpr std::size_t kMaxPayload = 4096;
+    if ((cls != kClassTransfer && cls != kClassDevice && cls != kClassFileSystem) ||
+        code > 0x3F || length > kMaxPayload || (length > 0 && payload == nullptr)) {
+        return Set(LinkStatus::SendFailed);
+    }
+    const std::uint32_t command = CommandWord(cls, code);
+    StoreWord(m_header.data(), command);
+    StoreWord(m_header.data() + 4, CheckWord(command));
+    StoreWord(m_header.data() + 8, static_cast<std::uint32_t>(length));
+    StoreWord(m_header.data() + 12, value);
+    if (length > 0) {
+        std::memcpy(m_header.data() + 16, payload, std::min(length, kHeaderPayloadBytes));
+    }
+
+    const std::size_t blocks = MessageBlocks(length);
+    std::vector<std::uint8_t> message(blocks * kBlockSize, 0);
+    std::memcpy(message.data(), m_header.data(), kBlockSize);
+    if (length > kHeaderPayloadBytes) {
+        std::memcpy(message.data() + kBlockSize, payload + kHeaderPayloadBytes,
+                    length - kHeaderPayloadBytes);
+    }
+    const std::size_t words = WordCount(length) + 4;
+    StoreWord(message.data() + 4 * words, WordSum(message.data(), words));
+
+    for (std::size_t b = 0; b < blocks; ++b) {
+        if (m_channel.ChannelWrite(message.data() + b * kBlockSize, kBlockSize) != kBlockSize) {
+            return Set(LinkStatus::SendFailed);
+        }
+    }
+    return m_lastStatus;
+}
+
+LinkStatus DeviceLink::CheckReply() {
+    Set(LinkStatus::Running);
+    if (m_channel.ReadBlock(m_block.data()) != kBlockSize) {
+        return Set(LinkStatus::ReadFailed);
+    }
+    const std::uint32_t word = LoadWord(m_block.data());
+    if (word == LoadWord(m_header.data())) {
+        const bool checkMatches = LoadWord(m_block.data() + 4) == LoadWord(m_header.data() + 4);
+        return Set(checkMatches ? LinkStatus::Ok : LinkStatus::BadReply);
+    }
+    if (!IsStatusWord(word)) {
+        return Set(LinkStatus::UnexpectedBlock);
+    }
+    return m_lastStatus;
+}
+
+LinkStatus DeviceLink::CheckIdle() {
+    Set(LinkStatus::Running);
+    if (m_channel.ReadBlock(m_block.data()) != kBlockSize) {
+        return Set(LinkStatus::ReadFailed);
+    }
+    const std::uint32_t word = LoadWord(m_block.data());
+    if (!IsStatusWord(word)) {
+        return Set(LinkStatus::UnexpectedBlock);
+    }
+    if (StateOf(word) == kStateIdle) {
+        return Set(LinkStatus::Ok);
+    }
+    return m_lastStatus;
+}
+
+LinkStatus DeviceLink::WaitLoop(std::uint32_t timeoutMs, LinkStatus (DeviceLink::*check)()) {
+    LinkStatus s = (this->*check)();
+    if (s != LinkStatus::Running) {
+        return s;
+    }
+    WaitBudget budget(timeoutMs);
+    for (;;) {
+        s = (this->*check)();
+        if (s != LinkStatus::Running) {
+            return s;
+        }
+        if (budget.SleepAndCheck()) {
+            return Set(LinkStatus::TimedOut);
+        }
+        s = (this->*check)();
+        if (s != LinkStatus::Running) {
+            return s;
+        }
+    }
+}
+
+LinkStatus DeviceLink::WaitReply(std::uint32_t timeoutMs) {
+    return WaitLoop(timeoutMs, &DeviceLink::CheckReply);
+}
+
+LinkStatus DeviceLink::WaitIdle(std::uint32_t timeoutMs) {
+    return WaitLoop(timeoutMs, &DeviceLink::CheckIdle);
+}
+
+LinkStatus DeviceLink::ReadReplyPayload(std::uint8_t* destination, std::size_t length) {
+    if (LoadWord(m_block.data() + 8) != length) {
+        return Set(LinkStatus::BadReply);
+    }
+    const std::size_t words = WordCount(length);
+    const std::size_t blocks = (words + 5 + 15) / 16;
+    std::vector<std::uint8_t> message(blocks * kBlockSize, 0);
+    std::memcpy(message.data(), m_block.data(), kBlockSize);
+    for (std::size_t b = 1; b < blocks; ++b) {
+        if (m_channel.ReadBlock(message.data() + b * kBlockSize) != kBlockSize) {
+            return Set(LinkStatus::BadReply);
+        }
+    }
+    if (WordSum(message.data(), words + 4) != LoadWord(message.data() + 4 * (words + 4))) {
+        return Set(LinkStatus::BadReply);
+    }
+    if (length > 0) {
+        std::memcpy(destination, message.data() + 16, length);
+    }
+    return Set(LinkStatus::Ok);
+}
+
+LinkStatus DeviceLink::ArmDeadline(std::uint32_t sleepMs, std::uint32_t deadlineMs) {
+    platform::SleepMs(sleepMs);
+    m_deadlineStart = platform::TickCount();
+    m_deadlineMs = deadlineMs;
+    return Set(LinkStatus::Running);
+}
+
+LinkStatus DeviceLink::Poll() {
+    const auto elapsed = static_cast<std::int32_t>(platform::TickCount() - m_deadlineStart);
+    if (elapsed >= static_cast<std::int64_t>(m_deadlineMs)) {
+        return Set(LinkStatus::TimedOut);
+    }
+    const LinkStatus s = CheckReply();
+    // A device that refuses the command says so in its result word; a reply without a
+    // payload has none to read.
+    if (s == LinkStatus::Ok && LoadWord(m_block.data() + 8) >= 4 && ReplyWord(0) != 0) {
+        return Set(LinkStatus::BadReply);
+    }
+    return s;
+}
+
+}  // namespace kemo

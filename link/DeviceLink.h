@@ -1,0 +1,103 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+// The one process-wide device link: the channel, the packet protocol's steps and the state of
+// the request in flight and of the one staged transfer. The facade (LinkFacade.h) is built on
+// these steps; nothing else calls them.
+
+#include <array>
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "Channel.h"
+#include "LinkStatus.h"
+#include "LinkTypes.h"
+
+namespace kemo {
+
+class DeviceLink {
+public:
+    static constexpr std::uint32_t kReadyWaitMs = 2000;
+    static constexpr std::uint32_t kReplyWaitMs = 5000;
+    static constexpr std::uint32_t kPollStepMs = 10;
+
+    DeviceLink() = default;
+    virtual ~DeviceLink();
+    DeviceLink(const DeviceLink&) = delete;
+    DeviceLink& operator=(const DeviceLink&) = delete;
+
+    Channel& channel() { return m_channel; }
+    LinkStatus LastStatus() const { return m_lastStatus; }
+
+    // ---- protocol steps ----
+    bool EnsureChannel();
+    bool WaitReady(std::uint32_t timeoutMs);
+    LinkStatus SendRequest(std::uint8_t cls, std::uint8_t code, const std::uint8_t* payload,
+                           std::size_t length, std::uint32_t value);
+    LinkStatus CheckReply();
+    LinkStatus WaitReply(std::uint32_t timeoutMs);
+    LinkStatus CheckIdle();
+    LinkStatus WaitIdle(std::uint32_t timeoutMs);
+    LinkStatus ReadReplyPayload(std::uint8_t* destination, std::size_t length);
+    LinkStatus ArmDeadline(std::uint32_t sleepMs, std::uint32_t deadlineMs);
+    LinkStatus Poll();
+
+    // Payload word i of the last reply header (bytes 16 + 4i).
+    std::uint32_t ReplyWord(std::size_t i) const;
+
+    // ---- staged transfers ----
+    LinkStatus BeginDownload(const std::string& pcPath, std::string_view devicePath);
+    LinkStatus ContinueDownload(std::uint32_t& bytesSent);
+    LinkStatus BeginUpload(const std::string& pcPath, std::string_view devicePath);
+    LinkStatus ContinueUpload(std::uint32_t& bytesReceived);
+    std::uint32_t UploadSize() const { return m_uploadSize; }
+    LinkStatus BeginReadListing(std::string_view folder, std::uint32_t& entryCount,
+                                ListingBuffer& destination);
+    LinkStatus ContinueReadListing();
+    LinkStatus SendFirmware(const std::string& imagePath, std::uint32_t& imageSize,
+                            std::uint32_t parameter0, std::uint32_t parameter3);
+
+    // Drops whatever transfer is in progress (closing its PC file).
+    void EndTransfer();
+
+private:
+    struct FileCloser {
+        void operator()(std::FILE* f) const { std::fclose(f); }
+    };
+    using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
+
+    LinkStatus Set(LinkStatus status) { return m_lastStatus = status; }
+    LinkStatus WaitLoop(std::uint32_t timeoutMs, LinkStatus (DeviceLink::*check)());
+    LinkStatus TestTransferBlock();
+    LinkStatus WaitSendSpace(std::uint32_t timeoutMs, std::uint32_t needed);
+    LinkStatus RequestChunk(std::uint32_t timeoutMs, std::uint32_t chunk, bool last);
+    LinkStatus SendChecksumBlock(std::uint32_t checksum);
+    LinkStatus FailUpload(LinkStatus status, bool removeFile);
+
+    Channel m_channel;
+    std::array<std::uint8_t, 64> m_header{};  // the last request sent
+    std::array<std::uint8_t, 64> m_block{};   // the last block read
+    LinkStatus m_lastStatus = LinkStatus::Ok;
+    std::uint32_t m_deadlineStart = 0;
+    std::uint32_t m_deadlineMs = 0;
+
+    // The one staged transfer.
+    FilePtr m_file;
+    std::string m_pcPath;
+    std::uint32_t m_checksum = 0;        // download: data words sent; upload: words received
+    std::uint64_t m_bytesRemaining = 0;  // download: file bytes unread; upload: bytes to fetch
+    std::uint64_t m_bytesToStore = 0;    // upload: file bytes not yet written
+    std::uint32_t m_uploadSize = 0;
+    std::vector<std::uint8_t> m_stepBuffer;
+    ListingBuffer* m_listingDestination = nullptr;
+    std::uint32_t m_listingSize = 0;
+};
+
+// The process-wide link.
+DeviceLink& TheDeviceLink();
+
+}  // namespace kemo

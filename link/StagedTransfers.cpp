@@ -1,0 +1,458 @@
+// SPDX-License-Identifier: MIT
+// Downloads, uploads, listing receives and the firmware send: the staged half of the link.
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <optional>
+#include <system_error>
+
+#include "DeviceLink.h"
+#include "NameShortening.h"
+#include "WireFormat.h"
+#include "platform/Clock.h"
+
+namespace kemo {
+
+using namespace wire;
+
+namespace {
+
+constexpr std::size_t kDownloadChunk = 32768;
+constexpr std::size_t kUploadChunk = 16384;
+constexpr std::size_t kListingPiece = 16384;
+constexpr std::size_t kFirmwareChunk = 16384;
+constexpr std::uint32_t kSpaceWaitMs = 2000;
+constexpr std::uint32_t kChunkWaitMs = 2000;
+// A listing this large is no folder of a recorder; refusing it keeps a confused device from
+// holding the program in the receive for minutes.
+constexpr std::uint32_t kMaxListingBytes = 1u << 20;
+// A path or label with its fixed words travels in a request of at most this many bytes.
+constexpr std::size_t kPathRequestLimit = 512;
+
+// The byte length of a PC file that fits the 32-bit size word, or nothing.
+std::optional<std::uint32_t> FileLength(std::FILE* file) {
+    if (std::fseek(file, 0, SEEK_END) != 0) {
+        return std::nullopt;
+    }
+    const long length = std::ftell(file);
+    std::rewind(file);
+    if (length < 0 || static_cast<unsigned long>(length) > 0xFFFFFFFFul) {
+        return std::nullopt;
+    }
+    return static_cast<std::uint32_t>(length);
+}
+
+std::vector<std::uint8_t> PathPayload(std::uint32_t leadingWord, bool withWord,
+                                      std::string_view path) {
+    std::vector<std::uint8_t> payload;
+    if (withWord) {
+        payload.resize(4);
+        StoreWord(payload.data(), leadingWord);
+    }
+    payload.insert(payload.end(), path.begin(), path.end());
+    payload.push_back(0);
+    return payload;
+}
+
+}  // namespace
+
+void DeviceLink::EndTransfer() {
+    m_file.reset();
+    m_bytesRemaining = 0;
+    m_bytesToStore = 0;
+    m_listingDestination = nullptr;
+    m_stepBuffer.clear();
+    m_stepBuffer.shrink_to_fit();
+}
+
+// ---- download (PC to device) ---------------------------------------------------------------
+
+LinkStatus DeviceLink::BeginDownload(const std::string& pcPath, std::string_view devicePath) {
+    EndTransfer();
+    const std::string target = ShortenDeviceName(devicePath);
+    if (!WaitReady(kReadyWaitMs)) {
+        return m_lastStatus;
+    }
+    FilePtr file(std::fopen(pcPath.c_str(), "rb"));
+    if (!file) {
+        return Set(LinkStatus::FileError);
+    }
+    const auto size = FileLength(file.get());
+    if (!size || *size == 0) {
+        return Set(LinkStatus::FileError);
+    }
+    const auto payload = PathPayload(*size, true, target);
+    if (payload.size() > kPathRequestLimit) {
+        return Set(LinkStatus::SendFailed);
+    }
+    if (SendRequest(kClassFileSystem, kCodeDownload, payload.data(), payload.size(), *size) !=
+        LinkStatus::Ok) {
+        return m_lastStatus;
+    }
+    if (WaitReply((*size >> 20) * 1000 + kReplyWaitMs) != LinkStatus::Ok) {
+        return m_lastStatus;
+    }
+    if (ReplyWord(0) != 0) {
+        return Set(LinkStatus::BadReply);
+    }
+    m_file = std::move(file);
+    m_checksum = 0;
+    m_bytesRemaining = *size;
+    m_stepBuffer.assign(kDownloadChunk, 0);
+    return Set(LinkStatus::Running);
+}
+
+LinkStatus DeviceLink::TestTransferBlock() {
+    if (m_channel.ReadBlock(m_block.data()) != kBlockSize) {
+        return Set(LinkStatus::ReadFailed);
+    }
+    const std::uint32_t word = LoadWord(m_block.data());
+    if (word == LoadWord(m_header.data()) &&
+        LoadWord(m_block.data() + 4) != LoadWord(m_header.data() + 4)) {
+        return Set(LinkStatus::BadReply);
+    }
+    if (!IsStatusWord(word)) {
+        return Set(LinkStatus::UnexpectedBlock);
+    }
+    // A reply header of the request lands here too: its low byte is class and code.
+    if (StateOf(word) != kStateTransfer) {
+        return Set(LinkStatus::NotInTransfer);
+    }
+    return Set(LinkStatus::Ok);
+}
+
+LinkStatus DeviceLink::WaitSendSpace(std::uint32_t timeoutMs, std::uint32_t needed) {
+    if (TestTransferBlock() != LinkStatus::Ok) {
+        return m_lastStatus;
+    }
+    platform::SleepMs(kPollStepMs);
+    std::uint32_t waited = kPollStepMs;
+    for (;;) {
+        if (TestTransferBlock() != LinkStatus::Ok) {
+            return m_lastStatus;
+        }
+        if (ReplyWord(0) > needed) {
+            return Set(LinkStatus::Ok);
+        }
+        platform::SleepMs(kPollStepMs);
+        waited += kPollStepMs;
+        if (waited >= timeoutMs) {
+            return Set(LinkStatus::TimedOut);
+        }
+    }
+}
+
+LinkStatus DeviceLink::SendChecksumBlock(std::uint32_t checksum) {
+    std::array<std::uint8_t, kBlockSize> block{};
+    StoreWord(block.data(), checksum);
+    if (m_channel.WriteSliced(block.data(), kBlockSize) != kBlockSize) {
+        return Set(LinkStatus::SendFailed);
+    }
+    return Set(LinkStatus::Ok);
+}
+
+LinkStatus DeviceLink::ContinueDownload(std::uint32_t& bytesSent) {
+    bytesSent = 0;
+    if (!m_file) {
+        return Set(LinkStatus::FileError);
+    }
+    const auto n = static_cast<std::size_t>(std::min<std::uint64_t>(m_bytesRemaining, kDownloadChunk));
+    std::size_t wireLength = kDownloadChunk;
+    if (n < kDownloadChunk) {
+        std::fill(m_stepBuffer.begin(), m_stepBuffer.end(), 0);
+        wireLength = RoundUp(n, kBlockSize);
+    }
+    if (std::fread(m_stepBuffer.data(), 1, n, m_file.get()) != n) {
+        // The file shrank or became unreadable under us.
+        EndTransfer();
+        return Set(LinkStatus::FileError);
+    }
+    const std::size_t words = WordCount(n);
+    m_checksum += WordSum(m_stepBuffer.data(), words);
+    m_bytesRemaining -= n;
+    const bool last = m_bytesRemaining == 0;
+    if (last && words % 16 != 0) {
+        StoreWord(m_stepBuffer.data() + 4 * words, m_checksum);
+    }
+    if (WaitSendSpace(kSpaceWaitMs, static_cast<std::uint32_t>(wireLength)) != LinkStatus::Ok) {
+        EndTransfer();
+        return m_lastStatus;
+    }
+    if (m_channel.WriteSliced(m_stepBuffer.data(), wireLength) != wireLength) {
+        EndTransfer();
+        return Set(LinkStatus::SendFailed);
+    }
+    bytesSent = static_cast<std::uint32_t>(wireLength);
+    if (!last) {
+        return Set(LinkStatus::Running);
+    }
+    if (words % 16 == 0 && SendChecksumBlock(m_checksum) != LinkStatus::Ok) {
+        EndTransfer();
+        return m_lastStatus;
+    }
+    EndTransfer();
+    // The device's verdict on the whole file: no reply, or a refusal, is a failed download.
+    if (WaitReply(kReplyWaitMs) != LinkStatus::Ok) {
+        return m_lastStatus;
+    }
+    return Set(ReplyWord(0) == 0 ? LinkStatus::Ok : LinkStatus::BadReply);
+}
+
+// ---- upload (device to PC) -----------------------------------------------------------------
+
+LinkStatus DeviceLink::BeginUpload(const std::string& pcPath, std::string_view devicePath) {
+    EndTransfer();
+    if (!WaitReady(kReadyWaitMs)) {
+        return m_lastStatus;
+    }
+    FilePtr file(std::fopen(pcPath.c_str(), "wb+"));
+    if (!file) {
+        return Set(LinkStatus::FileError);
+    }
+    const auto payload = PathPayload(0, false, devicePath);
+    if (payload.size() > kPathRequestLimit) {
+        return Set(LinkStatus::SendFailed);
+    }
+    if (SendRequest(kClassFileSystem, kCodeUpload, payload.data(), payload.size(), 0) !=
+            LinkStatus::Ok ||
+        WaitReply(kReplyWaitMs) != LinkStatus::Ok) {
+        return m_lastStatus;
+    }
+    if (ReplyWord(0) != 0) {
+        return Set(LinkStatus::BadReply);
+    }
+    m_uploadSize = ReplyWord(1);
+    m_pcPath = pcPath;
+    m_file = std::move(file);
+    m_checksum = 0;
+    m_bytesRemaining = 4 * static_cast<std::uint64_t>(WordCount(m_uploadSize));
+    m_bytesToStore = m_uploadSize;
+    // One chunk at a time: the checksum runs along, so memory stays bounded by the chunk.
+    m_stepBuffer.assign(kUploadChunk + kBlockSize, 0);
+    return Set(LinkStatus::Running);
+}
+
+LinkStatus DeviceLink::RequestChunk(std::uint32_t timeoutMs, std::uint32_t chunk, bool last) {
+    if (TestTransferBlock() != LinkStatus::Ok) {
+        return m_lastStatus;
+    }
+    std::uint32_t waited = 0;
+    for (;;) {
+        if (TestTransferBlock() != LinkStatus::Ok) {
+            return m_lastStatus;
+        }
+        if (ReplyWord(0) >= chunk) {
+            std::array<std::uint8_t, 4> asked{};
+            StoreWord(asked.data(), last ? chunk + 4 : chunk);
+            if (SendRequest(kClassTransfer, kCodeNextChunk, asked.data(), asked.size(), 0) !=
+                LinkStatus::Ok) {
+                return m_lastStatus;
+            }
+            if (m_channel.ReadBlock(m_block.data()) != kBlockSize) {
+                return Set(LinkStatus::ReadFailed);
+            }
+            return Set(LinkStatus::Ok);
+        }
+        platform::SleepMs(kPollStepMs);
+        waited += kPollStepMs;
+        if (waited >= timeoutMs) {
+            return Set(LinkStatus::TimedOut);
+        }
+    }
+}
+
+LinkStatus DeviceLink::FailUpload(LinkStatus status, bool removeFile) {
+    const std::string path = m_pcPath;
+    EndTransfer();
+    if (removeFile) {
+        std::error_code ignored;
+        std::filesystem::remove(path, ignored);
+    }
+    return Set(status);
+}
+
+LinkStatus DeviceLink::ContinueUpload(std::uint32_t& bytesReceived) {
+    bytesReceived = 0;
+    if (!m_file) {
+        return Set(LinkStatus::FileError);
+    }
+    if (m_bytesRemaining == 0) {
+        // An empty device file: nothing to fetch and no checksum to judge.
+        const bool closed = std::fclose(m_file.release()) == 0;
+        EndTransfer();
+        return Set(closed ? LinkStatus::Ok : LinkStatus::FileError);
+    }
+    const auto chunk =
+        static_cast<std::uint32_t>(std::min<std::uint64_t>(m_bytesRemaining, kUploadChunk));
+    const bool last = chunk == m_bytesRemaining;
+    if (RequestChunk(kChunkWaitMs, chunk, last) != LinkStatus::Ok) {
+        return FailUpload(LinkStatus::ReadFailed, false);
+    }
+    const std::size_t wireLength = RoundUp(chunk + (last ? 4 : 0), kBlockSize);
+    if (m_channel.ReadSliced(m_stepBuffer.data(), wireLength) != wireLength) {
+        return FailUpload(LinkStatus::ReadFailed, false);
+    }
+    const auto store = static_cast<std::size_t>(std::min<std::uint64_t>(chunk, m_bytesToStore));
+    if (std::fwrite(m_stepBuffer.data(), 1, store, m_file.get()) != store) {
+        return FailUpload(LinkStatus::FileError, false);
+    }
+    m_checksum += WordSum(m_stepBuffer.data(), chunk / 4);
+    m_bytesRemaining -= chunk;
+    m_bytesToStore -= store;
+    bytesReceived = chunk;
+    if (!last) {
+        return Set(LinkStatus::Running);
+    }
+    const std::uint32_t deviceChecksum = LoadWord(m_stepBuffer.data() + chunk);
+    if (std::fclose(m_file.release()) != 0) {
+        return FailUpload(LinkStatus::FileError, false);
+    }
+    // Let the device settle back to idle; the verdict itself rests on the checksum word,
+    // which is already here.
+    WaitIdle(kReplyWaitMs);
+    if (deviceChecksum != m_checksum) {
+        return FailUpload(LinkStatus::ChecksumMismatch, true);
+    }
+    EndTransfer();
+    return Set(LinkStatus::Ok);
+}
+
+// ---- listing receive -----------------------------------------------------------------------
+
+LinkStatus DeviceLink::BeginReadListing(std::string_view folder, std::uint32_t& entryCount,
+                                        ListingBuffer& destination) {
+    EndTransfer();
+    if (!WaitReady(kReadyWaitMs)) {
+        return m_lastStatus;
+    }
+    const auto payload = PathPayload(0, false, folder);
+    if (payload.size() > kPathRequestLimit) {
+        return Set(LinkStatus::SendFailed);
+    }
+    if (SendRequest(kClassFileSystem, kCodeListing, payload.data(), payload.size(), 0) !=
+            LinkStatus::Ok ||
+        WaitReply(kReplyWaitMs) != LinkStatus::Ok) {
+        return m_lastStatus;
+    }
+    if (ReplyWord(0) != 0) {
+        return Set(LinkStatus::BadReply);
+    }
+    m_listingSize = ReplyWord(1);
+    entryCount = ReplyWord(2);
+    if (m_listingSize > kMaxListingBytes) {
+        return Set(LinkStatus::BadReply);
+    }
+    m_listingDestination = &destination;
+    return Set(LinkStatus::Running);
+}
+
+LinkStatus DeviceLink::ContinueReadListing() {
+    if (m_listingDestination == nullptr) {
+        return Set(LinkStatus::ReadFailed);
+    }
+    ListingBuffer& destination = *m_listingDestination;
+    const std::size_t dataWords = WordCount(m_listingSize);
+    const std::size_t total = RoundUp(4 * (dataWords + 1), kBlockSize);
+    // Only what fits the consumer's buffer is kept; the rest is read to drain the channel and
+    // still counts toward the checksum.
+    const std::size_t kept = std::min<std::size_t>(m_listingSize, ListingBuffer::kCapacity);
+    std::vector<std::uint8_t> received(kept, 0);
+    std::vector<std::uint8_t> piece(kListingPiece, 0);
+    std::uint32_t sum = 0;
+    std::uint32_t deviceChecksum = 0;
+    std::size_t offset = 0;
+    while (offset < total) {
+        const std::size_t n = std::min(total - offset, kListingPiece);
+        if (m_channel.ReadSliced(piece.data(), n) != n) {
+            EndTransfer();
+            return Set(LinkStatus::ReadFailed);
+        }
+        for (std::size_t i = 0; i < n; i += 4) {
+            const std::size_t wordIndex = (offset + i) / 4;
+            if (wordIndex < dataWords) {
+                sum += LoadWord(piece.data() + i);
+            } else if (wordIndex == dataWords) {
+                deviceChecksum = LoadWord(piece.data() + i);
+            }
+        }
+        if (offset < kept) {
+            std::memcpy(received.data() + offset, piece.data(), std::min(n, kept - offset));
+        }
+        offset += n;
+    }
+    EndTransfer();
+    if (sum != deviceChecksum) {
+        return Set(LinkStatus::BadReply);
+    }
+    if (kept > 0) {
+        std::memcpy(destination.bytes.data(), received.data(), kept);
+    }
+    destination.length = kept;
+    return Set(LinkStatus::Ok);
+}
+
+// ---- firmware image ------------------------------------------------------------------------
+
+LinkStatus DeviceLink::SendFirmware(const std::string& imagePath, std::uint32_t& imageSize,
+                                    std::uint32_t parameter0, std::uint32_t parameter3) {
+    EndTransfer();
+    if (!WaitReady(kReadyWaitMs)) {
+        return m_lastStatus;
+    }
+    FilePtr file(std::fopen(imagePath.c_str(), "rb"));
+    if (!file) {
+        return Set(LinkStatus::FileError);
+    }
+    const auto size = FileLength(file.get());
+    if (!size || *size == 0) {
+        return Set(LinkStatus::FileError);
+    }
+    imageSize = *size;
+    std::array<std::uint8_t, 28> parameters{};
+    StoreWord(parameters.data(), parameter0);
+    StoreWord(parameters.data() + 4, *size);
+    StoreWord(parameters.data() + 8, 0x100000u);
+    StoreWord(parameters.data() + 12, parameter3);
+    if (SendRequest(kClassDevice, kCodeFirmware, parameters.data(), parameters.size(), *size) !=
+            LinkStatus::Ok ||
+        WaitReply(kReplyWaitMs) != LinkStatus::Ok) {
+        return m_lastStatus;
+    }
+    if (ReplyWord(0) != 0) {
+        return Set(LinkStatus::BadReply);
+    }
+    std::vector<std::uint8_t> buffer(kFirmwareChunk, 0);
+    std::uint32_t checksum = 0;
+    std::uint32_t remaining = *size;
+    std::size_t lastWords = 0;
+    while (remaining > 0) {
+        const std::size_t n = std::min<std::size_t>(remaining, kFirmwareChunk);
+        const bool last = remaining <= kFirmwareChunk;
+        std::size_t wireLength = kFirmwareChunk;
+        if (last) {
+            std::fill(buffer.begin(), buffer.end(), 0);
+            wireLength = RoundUp(n, kBlockSize);
+        }
+        if (std::fread(buffer.data(), 1, n, file.get()) != n) {
+            return Set(LinkStatus::FileError);
+        }
+        lastWords = WordCount(n);
+        checksum += WordSum(buffer.data(), lastWords);
+        if (last && lastWords % 16 != 0) {
+            StoreWord(buffer.data() + 4 * lastWords, checksum);
+        }
+        if (m_channel.WriteSliced(buffer.data(), wireLength) != wireLength) {
+            return Set(LinkStatus::SendFailed);
+        }
+        remaining -= static_cast<std::uint32_t>(n);
+    }
+    if (lastWords % 16 == 0 && SendChecksumBlock(checksum) != LinkStatus::Ok) {
+        return m_lastStatus;
+    }
+    if (WaitReply(kReplyWaitMs) != LinkStatus::Ok) {
+        return m_lastStatus;
+    }
+    return Set(ReplyWord(0) == 0 ? LinkStatus::Ok : LinkStatus::BadReply);
+}
+
+}  // namespace kemo
