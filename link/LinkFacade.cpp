@@ -77,8 +77,11 @@ void AppendWord(std::vector<std::uint8_t>& out, std::uint32_t word) {
 }
 
 void AppendString(std::vector<std::uint8_t>& out, std::string_view text) {
-    out.insert(out.end(), text.begin(), text.end());
-    out.push_back(0);
+    const std::size_t at = out.size();
+    out.resize(at + text.size() + 1, 0);
+    if (!text.empty()) {
+        std::memcpy(out.data() + at, text.data(), text.size());
+    }
 }
 
 }  // namespace

@@ -44,13 +44,14 @@ std::optional<std::uint32_t> FileLength(std::FILE* file) {
 
 std::vector<std::uint8_t> PathPayload(std::uint32_t leadingWord, bool withWord,
                                       std::string_view path) {
-    std::vector<std::uint8_t> payload;
+    const std::size_t at = withWord ? 4 : 0;
+    std::vector<std::uint8_t> payload(at + path.size() + 1, 0);
     if (withWord) {
-        payload.resize(4);
         StoreWord(payload.data(), leadingWord);
     }
-    payload.insert(payload.end(), path.begin(), path.end());
-    payload.push_back(0);
+    if (!path.empty()) {
+        std::memcpy(payload.data() + at, path.data(), path.size());
+    }
     return payload;
 }
 
