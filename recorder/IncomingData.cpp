@@ -1,0 +1,91 @@
+// SPDX-License-Identifier: MIT
+#include "IncomingData.h"
+
+#include <algorithm>
+#include <system_error>
+
+#include "RecorderWire.h"
+
+namespace kemo::recorder {
+namespace fs = std::filesystem;
+
+IncomingData::~IncomingData() { Discard(); }
+
+bool IncomingData::Open(const fs::path& scratchFile, std::uint32_t fileSize) {
+    Discard();
+    std::error_code ec;
+    fs::create_directories(scratchFile.parent_path(), ec);
+    m_out.open(scratchFile, std::ios::binary | std::ios::trunc);
+    if (!m_out) {
+        return false;
+    }
+    m_scratch = scratchFile;
+    m_open = true;
+    m_fileSize = fileSize;
+    m_dataBytes = 4 * wire::WordCount(fileSize);
+    m_streamBytes = wire::DataStreamBytes(fileSize);
+    m_received = 0;
+    m_sum = 0;
+    m_receivedChecksum = 0;
+    m_writeFailed = false;
+    return true;
+}
+
+std::size_t IncomingData::Take(const std::uint8_t* data, std::size_t n) {
+    const auto taken = static_cast<std::size_t>(std::min<std::uint64_t>(n, m_streamBytes - m_received));
+    for (std::size_t i = 0; i < taken; ++i) {
+        const std::uint64_t at = m_received + i;
+        const auto shift = 8 * static_cast<unsigned>(at % 4);
+        if (at < m_dataBytes) {
+            m_sum += static_cast<std::uint32_t>(data[i]) << shift;
+        } else if (at < m_dataBytes + 4) {
+            m_receivedChecksum |= static_cast<std::uint32_t>(data[i]) << shift;
+        }
+    }
+    if (m_received < m_fileSize && m_open) {
+        const auto fileBytes =
+            static_cast<std::streamsize>(std::min<std::uint64_t>(taken, m_fileSize - m_received));
+        if (!m_out.write(reinterpret_cast<const char*>(data), fileBytes)) {
+            m_writeFailed = true;
+        }
+    }
+    m_received += taken;
+    return taken;
+}
+
+std::size_t IncomingData::Skip(std::size_t n) {
+    const auto skipped = static_cast<std::size_t>(std::min<std::uint64_t>(n, m_streamBytes - m_received));
+    m_received += skipped;
+    return skipped;
+}
+
+Result IncomingData::Commit(const fs::path& destination) {
+    if (!m_open) {
+        return Result::StorageError;
+    }
+    m_out.close();
+    if (m_out.fail() || m_writeFailed) {
+        Discard();
+        return Result::StorageError;
+    }
+    std::error_code ec;
+    fs::rename(m_scratch, destination, ec);
+    if (ec) {
+        Discard();
+        return Result::StorageError;
+    }
+    m_open = false;
+    return Result::Ok;
+}
+
+void IncomingData::Discard() {
+    if (!m_open) {
+        return;
+    }
+    m_out.close();
+    std::error_code ec;
+    fs::remove(m_scratch, ec);
+    m_open = false;
+}
+
+}  // namespace kemo::recorder

@@ -1,0 +1,53 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+// The raw data stream of a download or firmware image: the file's bytes zero-padded to whole
+// words, their checksum word, zeros to a whole block. The bytes go to a scratch file that
+// becomes the real file only through Commit; anything else removes it.
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+
+#include "ResultCodes.h"
+
+namespace kemo::recorder {
+
+class IncomingData {
+public:
+    IncomingData() = default;
+    ~IncomingData();
+    IncomingData(const IncomingData&) = delete;
+    IncomingData& operator=(const IncomingData&) = delete;
+
+    bool Open(const std::filesystem::path& scratchFile, std::uint32_t fileSize);
+
+    // Takes stream bytes up to the end of the stream; returns how many it took.
+    std::size_t Take(const std::uint8_t* data, std::size_t n);
+    // Counts bytes that arrive but are not kept (a download already doomed by an overflow).
+    std::size_t Skip(std::size_t n);
+
+    bool AllArrived() const { return m_received == m_streamBytes; }
+    bool ChecksumMatches() const { return m_sum == m_receivedChecksum; }
+    bool WriteFailed() const { return m_writeFailed; }
+
+    // Moves the scratch file into place (replacing a file there); StorageError when it fails.
+    Result Commit(const std::filesystem::path& destination);
+
+private:
+    void Discard();
+
+    std::filesystem::path m_scratch;
+    std::ofstream m_out;
+    std::uint64_t m_fileSize = 0;
+    std::uint64_t m_dataBytes = 0;  // file bytes padded to whole words
+    std::uint64_t m_streamBytes = 0;
+    std::uint64_t m_received = 0;
+    std::uint32_t m_sum = 0;
+    std::uint32_t m_receivedChecksum = 0;
+    bool m_writeFailed = false;
+    bool m_open = false;
+};
+
+}  // namespace kemo::recorder

@@ -1,0 +1,126 @@
+// SPDX-License-Identifier: MIT
+#include "RecorderStorage.h"
+
+#include <system_error>
+
+namespace kemo::recorder {
+namespace fs = std::filesystem;
+namespace {
+
+char FoldAscii(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+
+bool SameIgnoringAsciiCase(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) {
+        return false;
+    }
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        if (FoldAscii(a[i]) != FoldAscii(b[i])) {
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+RecorderStorage::RecorderStorage(fs::path root) : m_root(std::move(root)) {
+    // The built-in memory is always there; the SD card only when its folder is.
+    std::error_code ec;
+    fs::create_directories(AreaFolder(Area::C), ec);
+}
+
+bool RecorderStorage::HasArea(Area area) const {
+    return KindOf(AreaFolder(area)) == EntryKind::Folder;
+}
+
+fs::path RecorderStorage::AreaFolder(Area area) const {
+    return m_root / (area == Area::C ? "C" : "D");
+}
+
+std::uint64_t RecorderStorage::UsedBytes(Area area) const {
+    std::uint64_t used = 0;
+    std::error_code ec;
+    for (fs::recursive_directory_iterator it(AreaFolder(area), ec), end; !ec && it != end;
+         it.increment(ec)) {
+        std::error_code statusError;
+        if (it->symlink_status(statusError).type() == fs::file_type::regular) {
+            const auto size = it->file_size(statusError);
+            if (!statusError) {
+                used += size;
+            }
+        }
+    }
+    return used;
+}
+
+EntryKind RecorderStorage::KindOf(const fs::path& path) {
+    std::error_code ec;
+    switch (fs::symlink_status(path, ec).type()) {
+        case fs::file_type::regular:
+            return EntryKind::File;
+        case fs::file_type::directory:
+            return EntryKind::Folder;
+        case fs::file_type::not_found:
+        case fs::file_type::none:
+            return EntryKind::Missing;
+        default:
+            return EntryKind::Other;
+    }
+}
+
+std::size_t RecorderStorage::EntryCount(const fs::path& folder) {
+    std::size_t count = 0;
+    std::error_code ec;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        ++count;
+    }
+    return count;
+}
+
+LocatedEntry RecorderStorage::FindInFolder(const fs::path& folder, std::string_view name) {
+    LocatedEntry exact{folder / fs::path(std::string(name)), EntryKind::Missing};
+    exact.kind = KindOf(exact.path);
+    if (exact.kind != EntryKind::Missing) {
+        return exact;
+    }
+    std::error_code ec;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        if (SameIgnoringAsciiCase(it->path().filename().string(), name)) {
+            return {it->path(), KindOf(it->path())};
+        }
+    }
+    return exact;
+}
+
+Result RecorderStorage::Locate(const DevicePath& path, LocatedEntry& entry) const {
+    if (!HasArea(path.area)) {
+        return path.area == Area::D ? Result::NoCard : Result::StorageError;
+    }
+    entry = {AreaFolder(path.area), EntryKind::Folder};
+    for (std::size_t i = 0; i < path.names.size(); ++i) {
+        if (entry.kind != EntryKind::Folder) {
+            return Result::NotFound;
+        }
+        entry = FindInFolder(entry.path, path.names[i]);
+    }
+    return Result::Ok;
+}
+
+Result RecorderStorage::LocateParent(const DevicePath& path, fs::path& parent) const {
+    if (path.IsRoot()) {
+        return Result::BadName;
+    }
+    DevicePath parentPath = path;
+    parentPath.names.pop_back();
+    LocatedEntry entry;
+    if (const Result r = Locate(parentPath, entry); r != Result::Ok) {
+        return r;
+    }
+    if (entry.kind != EntryKind::Folder) {
+        return Result::NotFound;
+    }
+    parent = entry.path;
+    return Result::Ok;
+}
+
+}  // namespace kemo::recorder

@@ -1,0 +1,60 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+// The recorder's storage on disk: area C is DIR/C, area D (the SD card) is DIR/D and exists
+// only while that folder does. Lookups match names without regard to ASCII case, as the
+// recorder's FAT file system does, and never follow a symbolic link.
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <string_view>
+
+#include "DevicePath.h"
+#include "ResultCodes.h"
+
+namespace kemo::recorder {
+
+inline constexpr std::size_t kMaxFolderEntries = 256;
+
+enum class EntryKind {
+    Missing,
+    File,
+    Folder,
+    Other,  // links, devices, sockets: never offered, never followed
+};
+
+struct LocatedEntry {
+    std::filesystem::path path;  // the entry's real name on disk, or the asked name if missing
+    EntryKind kind = EntryKind::Missing;
+};
+
+class RecorderStorage {
+public:
+    explicit RecorderStorage(std::filesystem::path root);
+
+    const std::filesystem::path& Root() const { return m_root; }
+    bool HasArea(Area area) const;
+    std::filesystem::path AreaFolder(Area area) const;
+    // Private working folder for data that is not yet a file of an area.
+    std::filesystem::path ScratchFolder() const { return m_root / ".incoming"; }
+    std::filesystem::path FirmwareFolder() const { return m_root / "firmware"; }
+
+    // Bytes of all files below the area's folder.
+    std::uint64_t UsedBytes(Area area) const;
+
+    // The entry a path names. NoCard when its area is absent, NotFound when a folder on the
+    // way is missing; the last name itself may be missing (kind Missing).
+    Result Locate(const DevicePath& path, LocatedEntry& entry) const;
+    // The folder holding the path's last name; the path must not be a root.
+    Result LocateParent(const DevicePath& path, std::filesystem::path& parent) const;
+
+    static LocatedEntry FindInFolder(const std::filesystem::path& folder, std::string_view name);
+    static EntryKind KindOf(const std::filesystem::path& path);
+    static std::size_t EntryCount(const std::filesystem::path& folder);
+
+private:
+    std::filesystem::path m_root;
+};
+
+}  // namespace kemo::recorder

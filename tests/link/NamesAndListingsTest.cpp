@@ -1,0 +1,157 @@
+// SPDX-License-Identifier: MIT
+// Name shortening, the code-page crossing and the parsing of listing data.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "link/DeviceText.h"
+#include "link/ListingFormat.h"
+#include "link/NameShortening.h"
+#include "link/WireFormat.h"
+
+namespace kemo {
+namespace {
+
+struct ShortenCase {
+    const char* name;
+    std::string input;
+    std::string expected;
+};
+
+class ShortenTest : public ::testing::TestWithParam<ShortenCase> {};
+
+TEST_P(ShortenTest, CutsTheBaseNeverTheExtension) {
+    EXPECT_EQ(ShortenDeviceName(GetParam().input), GetParam().expected);
+}
+
+const std::string k40(40, 'b');
+const std::string k42(42, 'a');
+// 37 single-byte characters and then a two-byte one: the cut falls after the whole pair.
+const std::string kTwoByteAtCut = std::string(37, 'x') + "\xB0\xA1" + "yyyy";
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, ShortenTest,
+    ::testing::Values(
+        ShortenCase{"FortyTwoCharactersNoDot", "C:\\" + k42, "C:\\" + std::string(38, 'a')},
+        ShortenCase{"FortyPlusExtension", "D:\\VOICE\\" + k40 + ".wav",
+                    "D:\\VOICE\\" + std::string(34, 'b') + ".wav"},
+        ShortenCase{"TwoByteCharacterAtTheCut", "C:\\" + kTwoByteAtCut,
+                    "C:\\" + std::string(37, 'x') + "\xB0\xA1"},
+        ShortenCase{"LeadingDotIsNoExtension", "C:\\." + std::string(45, 'h'),
+                    "C:\\." + std::string(37, 'h')},
+        ShortenCase{"ShortNameUnchanged", "C:\\VOICE\\a.mp3", "C:\\VOICE\\a.mp3"},
+        ShortenCase{"TrailingBackslashesDropped", "C:\\NEW\\\\", "C:\\NEW"},
+        ShortenCase{"BareName", k42 + ".txt", std::string(34, 'a') + ".txt"},
+        ShortenCase{"OnlyTheLastComponent", "C:\\" + k42 + "\\x", "C:\\" + k42 + "\\x"}),
+    [](const auto& row) { return std::string(row.param.name); });
+
+TEST(DeviceText, RoundTripsThroughTheKoreanCodePage) {
+    const std::string utf8 = "\xEB\x85\xB9\xEC\x9D\x8C.wav";  // "녹음.wav"
+    const auto wire = ToDeviceText(utf8, 949);
+    ASSERT_TRUE(wire.has_value());
+    EXPECT_EQ(*wire, "\xB3\xEC\xC0\xBD.wav");
+    EXPECT_EQ(FromDeviceText(*wire, 949), utf8);
+}
+
+TEST(DeviceText, ANameTheCodePageCannotHoldIsRefused) {
+    EXPECT_FALSE(ToDeviceText("\xEB\x85\xB9", 1252).has_value());
+    EXPECT_EQ(ToDeviceText("caf\xC3\xA9", 1252), std::optional<std::string>("caf\xE9"));
+}
+
+TEST(DeviceText, BytesTheCodePageCannotMapShowAsReplacementCharacters) {
+    EXPECT_EQ(FromDeviceText("a\x81z", 1252), "a\xEF\xBF\xBDz");
+}
+
+TEST(DeviceText, LanguagesPickTheirCodePages) {
+    EXPECT_EQ(CodePageForLanguage(1042), 949);
+    EXPECT_EQ(CodePageForLanguage(1041), 932);
+    EXPECT_EQ(CodePageForLanguage(2052), 936);
+    EXPECT_EQ(CodePageForLanguage(1028), 950);
+    EXPECT_EQ(CodePageForLanguage(1049), 1251);
+    EXPECT_EQ(CodePageForLanguage(1045), 1250);
+    EXPECT_EQ(CodePageForLanguage(1055), 1254);
+    EXPECT_EQ(CodePageForLanguage(1031), 1252);
+    EXPECT_EQ(CodePageForLanguage(16394), 1252);
+}
+
+// ---- listing data ----
+
+struct RecordSpec {
+    std::string name;
+    std::uint8_t attributes = 0x20;
+    std::uint32_t size = 0;
+};
+
+std::vector<std::uint8_t> Listing(const std::vector<RecordSpec>& records) {
+    std::vector<std::uint8_t> data(kListingPrefixBytes + records.size() * kListingRecordBytes, 0);
+    for (std::size_t i = 0; i < records.size(); ++i) {
+        std::uint8_t* r = data.data() + kListingPrefixBytes + i * kListingRecordBytes;
+        std::memcpy(r, records[i].name.data(), std::min<std::size_t>(records[i].name.size(), 104));
+        r[104] = records[i].attributes;
+        wire::StoreWord(r + 112, records[i].size);
+        r[116] = 2007 & 0xFF;
+        r[117] = 2007 >> 8;
+        r[118] = 7;
+        r[119] = 17;
+        r[120] = 9;
+        r[121] = 5;
+        r[122] = 3;
+    }
+    return data;
+}
+
+TEST(ListingParse, ReadsEveryField) {
+    const auto data = Listing({{".", 0x10}, {"..", 0x10}, {"VOICE", 0x10, 999}, {"a.mp3", 0x20, 1234}});
+    std::vector<ListingRecord> records;
+    ASSERT_EQ(ParseListing(data, 4, records), ListingParse::Ok);
+    ASSERT_EQ(records.size(), 4u);
+    EXPECT_TRUE(IsDotEntry(records[0].name));
+    EXPECT_TRUE(records[2].IsFolder());
+    EXPECT_EQ(records[3].name, "a.mp3");
+    EXPECT_FALSE(records[3].IsFolder());
+    EXPECT_EQ(records[3].size, 1234u);
+    EXPECT_EQ(records[3].year, 2007);
+    EXPECT_EQ(records[3].month, 7);
+    EXPECT_EQ(records[3].day, 17);
+    EXPECT_EQ(records[3].hour, 9);
+    EXPECT_EQ(records[3].minute, 5);
+    EXPECT_EQ(records[3].second, 3);
+}
+
+TEST(ListingParse, ACountBeyondTheDataIsCutToTheRecordsPresent) {
+    const auto data = Listing({{"a"}, {"b"}});
+    std::vector<ListingRecord> records;
+    EXPECT_EQ(ParseListing(data, 600, records), ListingParse::Cut);
+    EXPECT_EQ(records.size(), 2u);
+    EXPECT_EQ(ParseListing(std::span<const std::uint8_t>(data.data(), 10), 1, records),
+              ListingParse::Cut);
+    EXPECT_TRUE(records.empty());
+}
+
+TEST(ListingParse, ANameWithoutItsNulIsRefused) {
+    const auto data = Listing({{"ok"}, {std::string(104, 'z')}});
+    std::vector<ListingRecord> records;
+    EXPECT_EQ(ParseListing(data, 2, records), ListingParse::Malformed);
+    EXPECT_TRUE(records.empty());
+}
+
+class UnsafeNameTest : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(UnsafeNameTest, ANameThatCouldLeaveItsFolderRefusesTheListing) {
+    const auto data = Listing({{"."}, {GetParam()}});
+    std::vector<ListingRecord> records;
+    EXPECT_EQ(ParseListing(data, 2, records), ListingParse::Malformed);
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, UnsafeNameTest,
+                         ::testing::Values("a\\..\\b", "../etc", "C:x", std::string("tab\tname"),
+                                           std::string()));
+
+TEST(ListingParse, TwoByteCharactersMayCarryABackslashTrailByte) {
+    // Shift-JIS puts 0x5C in the second byte of some characters.
+    EXPECT_TRUE(IsSafeEntryName("\x95\x5C.txt"));
+    EXPECT_FALSE(IsSafeEntryName("a\x5C" "b"));
+}
+
+}  // namespace
+}  // namespace kemo

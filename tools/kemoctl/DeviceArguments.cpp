@@ -1,0 +1,49 @@
+// SPDX-License-Identifier: MIT
+#include "DeviceArguments.h"
+
+namespace kemo::kemoctl {
+
+std::optional<DeviceArea> ParseArea(std::string_view text) {
+    if (text.empty() || text.size() > 3) {
+        return std::nullopt;
+    }
+    if (text.size() >= 2 && text[1] != ':') {
+        return std::nullopt;
+    }
+    if (text.size() == 3 && text[2] != '\\') {
+        return std::nullopt;
+    }
+    switch (text[0]) {
+        case 'C':
+        case 'c':
+            return DeviceArea::System;
+        case 'D':
+        case 'd':
+            return DeviceArea::SdCard;
+        default:
+            return std::nullopt;
+    }
+}
+
+std::string WithTrailingSeparator(std::string_view folder) {
+    std::string path(folder);
+    if (path.empty() || path.back() != '\\') {
+        path += '\\';
+    }
+    return path;
+}
+
+bool IsBareName(std::string_view utf8Name) {
+    if (utf8Name.empty() || utf8Name == "." || utf8Name == "..") {
+        return false;
+    }
+    for (const char c : utf8Name) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 || byte == 0x7F || byte == '\\' || byte == '/' || byte == ':') {
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace kemo::kemoctl

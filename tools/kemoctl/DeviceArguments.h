@@ -1,0 +1,25 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+// Device paths and names as the user types them (UTF-8), before they become wire text.
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "link/LinkTypes.h"
+
+namespace kemo::kemoctl {
+
+// "C", "C:" or "C:\" (either case) and the same for D.
+std::optional<DeviceArea> ParseArea(std::string_view text);
+
+// Folder requests take paths ending in a backslash. Added on the UTF-8 side, where a
+// backslash is always a separator (in a double-byte code page it can be a trail byte).
+std::string WithTrailingSeparator(std::string_view folder);
+
+// One name inside a folder: not empty, not "." or "..", no separator, drive colon or control
+// character. Checked on UTF-8, where every byte of a multi-byte character is >= 0x80.
+bool IsBareName(std::string_view utf8Name);
+
+}  // namespace kemo::kemoctl
