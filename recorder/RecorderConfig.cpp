@@ -2,6 +2,7 @@
 #include "RecorderConfig.h"
 
 #include <charconv>
+#include <limits>
 #include <optional>
 #include <string_view>
 
@@ -40,7 +41,7 @@ void ReadNumber(const std::string& file, std::string_view section, std::string_v
         return;
     }
     // A value that is not a number, or does not fit, leaves the default.
-    if (const auto value = ParseNumber(*text); value && *value <= static_cast<std::uint64_t>(T(~T(0)) > 0 ? T(~T(0)) : 0)) {
+    if (const auto value = ParseNumber(*text); value && *value <= std::numeric_limits<T>::max()) {
         field = static_cast<T>(*value);
     }
 }

@@ -8,7 +8,13 @@
 namespace kemo::recorder {
 
 // How an emulated recorder behaves. LoadRecorderConfig fills it from DIR/recorder.ini; tests
-// set the fields directly.
+// set the fields directly. The file's keys (numbers decimal or 0x-hex; a key that is missing or
+// does not parse keeps its default):
+//   [Firmware] Name=KEMO Recorder   FirstVersion=0x0102   SecondVersion=0x0304
+//   [Storage]  SystemTotalBytes=268435456   SdCardTotalBytes=2097152000
+//   [Timing]   PendingBusyMs=200   ReceiveBufferBytes=131072   DrainBytesPerMs=65536
+//   [Text]     CodePage=1252   (1250, 1251, 1252, 1254, 932, 936, 949, 950; others ignored)
+// The SD card (area D) is present while the folder DIR/D exists.
 struct RecorderConfig {
     std::filesystem::path root;  // DIR: storage areas DIR/C and DIR/D, images in DIR/firmware
 

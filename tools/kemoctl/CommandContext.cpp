@@ -1,0 +1,71 @@
+// SPDX-License-Identifier: MIT
+#include "CommandContext.h"
+
+#include "ExitStatus.h"
+#include "link/DeviceText.h"
+#include "link/LinkFacade.h"
+
+namespace kemo::kemoctl {
+
+std::string Quoted(std::string_view text) {
+    std::string quoted = "'";
+    quoted += text;
+    quoted += '\'';
+    return quoted;
+}
+
+CommandContext::CommandContext(std::string_view command, std::string_view usageLine,
+                               std::ostream& out, std::ostream& err, bool showProgress,
+                               int codePage)
+    : m_command(command),
+      m_usageLine(usageLine),
+      m_out(out),
+      m_err(err),
+      m_showProgress(showProgress),
+      m_codePage(codePage) {}
+
+int CommandContext::Fail(std::string_view message) {
+    m_err << "kemoctl: " << m_command << ": " << message << '\n';
+    return kExitFailure;
+}
+
+int CommandContext::FailAbout(std::string_view subject, std::string_view message) {
+    return Fail(Quoted(subject) + ": " + std::string(message));
+}
+
+int CommandContext::FailLink(std::string_view subject, LinkStatus status) {
+    return FailAbout(subject, std::string(Describe(status)) + " (status " +
+                                  std::to_string(ToInt(status)) + ")");
+}
+
+int CommandContext::UsageError(std::string_view message) {
+    m_err << "kemoctl: " << m_command << ": " << message << '\n'
+          << "usage: " << m_usageLine << '\n';
+    return kExitUsage;
+}
+
+std::optional<std::string> CommandContext::ToWire(std::string_view utf8) {
+    auto wire = ToDeviceText(utf8, m_codePage);
+    if (!wire) {
+        FailAbout(utf8, "the name cannot be written in the recorder's code page " +
+                            std::to_string(m_codePage));
+    }
+    return wire;
+}
+
+bool CommandContext::Attach() {
+    const LinkStatus status = LinkHandshake();
+    if (status == LinkStatus::Ok) {
+        return true;
+    }
+    if (status == LinkStatus::SendFailed) {
+        // The channel would not open: nothing of the recorder's class is present.
+        Fail("no recorder attached");
+    } else {
+        Fail("no recorder attached that completes the handshake: " +
+             std::string(Describe(status)) + " (status " + std::to_string(ToInt(status)) + ")");
+    }
+    return false;
+}
+
+}  // namespace kemo::kemoctl
