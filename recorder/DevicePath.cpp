@@ -21,7 +21,9 @@ bool IsRefusedByte(unsigned char c) {
     }
 }
 
-bool IsDotName(std::string_view name) { return name == "." || name == ".."; }
+bool IsDotName(std::string_view name) {
+    return name == "." || name == "..";
+}
 
 }  // namespace
 

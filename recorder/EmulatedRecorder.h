@@ -32,10 +32,12 @@ public:
     // Bulk IN: the host asks for up to n bytes; a 64-byte ask always gets a whole block.
     PipeResult HostRead(std::uint8_t* data, std::size_t n, std::size_t& delivered);
 
+    // Armed between host calls, never while another thread is inside one.
     FaultPlan& Faults();
     void Unplug();
     bool IsUnplugged() const;
 
+    // The configuration in force: an unsupported code page reads 1252, a zero drain rate 1.
     const RecorderConfig& Config() const;
 
 private:

@@ -34,7 +34,8 @@ bool DescribeEntry(const fs::path& path, ListedEntry& entry) {
         entry.size = 0;
     } else if (S_ISREG(info.st_mode)) {
         entry.attributes = kAttributeFile;
-        entry.size = info.st_size > 0xFFFFFFFF ? 0xFFFFFFFFu : static_cast<std::uint32_t>(info.st_size);
+        entry.size =
+            info.st_size > 0xFFFFFFFF ? 0xFFFFFFFFu : static_cast<std::uint32_t>(info.st_size);
     } else {
         return false;
     }
@@ -101,7 +102,8 @@ FolderListing ListFolder(const fs::path& folder, const fs::path& parent, WireTex
     wire::StoreWord(listing.bytes.data(), listing.recordCount);
     wire::StoreWord(listing.bytes.data() + 4, kListingRecordBytes);
     for (std::size_t i = 0; i < entries.size(); ++i) {
-        WriteRecord(entries[i], listing.bytes.data() + kListingPrefixBytes + i * kListingRecordBytes);
+        WriteRecord(entries[i],
+                    listing.bytes.data() + kListingPrefixBytes + i * kListingRecordBytes);
     }
     return listing;
 }

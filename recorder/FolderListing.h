@@ -27,7 +27,7 @@ struct FolderListing {
 };
 
 // parent is the folder ".." stands for (the folder itself at an area's root).
-FolderListing ListFolder(const std::filesystem::path& folder,
-                         const std::filesystem::path& parent, WireText& text);
+FolderListing ListFolder(const std::filesystem::path& folder, const std::filesystem::path& parent,
+                         WireText& text);
 
 }  // namespace kemo::recorder

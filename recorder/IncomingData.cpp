@@ -9,7 +9,9 @@
 namespace kemo::recorder {
 namespace fs = std::filesystem;
 
-IncomingData::~IncomingData() { Discard(); }
+IncomingData::~IncomingData() {
+    Discard();
+}
 
 bool IncomingData::Open(const fs::path& scratchFile, std::uint32_t fileSize) {
     Discard();
@@ -32,7 +34,8 @@ bool IncomingData::Open(const fs::path& scratchFile, std::uint32_t fileSize) {
 }
 
 std::size_t IncomingData::Take(const std::uint8_t* data, std::size_t n) {
-    const auto taken = static_cast<std::size_t>(std::min<std::uint64_t>(n, m_streamBytes - m_received));
+    const auto taken =
+        static_cast<std::size_t>(std::min<std::uint64_t>(n, m_streamBytes - m_received));
     for (std::size_t i = 0; i < taken; ++i) {
         const std::uint64_t at = m_received + i;
         const auto shift = 8 * static_cast<unsigned>(at % 4);
@@ -54,7 +57,8 @@ std::size_t IncomingData::Take(const std::uint8_t* data, std::size_t n) {
 }
 
 std::size_t IncomingData::Skip(std::size_t n) {
-    const auto skipped = static_cast<std::size_t>(std::min<std::uint64_t>(n, m_streamBytes - m_received));
+    const auto skipped =
+        static_cast<std::size_t>(std::min<std::uint64_t>(n, m_streamBytes - m_received));
     m_received += skipped;
     return skipped;
 }

@@ -19,8 +19,7 @@ Result ParsePath(PayloadReader& reader, WireText& text, DevicePath& path) {
     return ParseDevicePath(wirePath, text, path);
 }
 
-Result PrepareFormat(PayloadReader& reader, const RecorderStorage& storage,
-                     PendingAction& action) {
+Result PrepareFormat(PayloadReader& reader, const RecorderStorage& storage, PendingAction& action) {
     std::uint32_t area = 0;
     std::uint32_t value = 0;
     std::string_view label;
@@ -160,8 +159,7 @@ bool IsPendingCommand(std::uint8_t code) {
 }
 
 Result PreparePendingAction(std::uint8_t code, std::span<const std::uint8_t> payload,
-                            const RecorderStorage& storage, WireText& text,
-                            PendingAction& action) {
+                            const RecorderStorage& storage, WireText& text, PendingAction& action) {
     PayloadReader reader(payload);
     action = PendingAction{};
     switch (code) {

@@ -20,7 +20,7 @@ enum class PendingKind { Format, MakeFolder, DeleteFolder, Rename, DeleteFile };
 
 struct PendingAction {
     PendingKind kind = PendingKind::MakeFolder;
-    Area area = Area::C;          // format
+    Area area = Area::C;           // format
     std::filesystem::path target;  // the entry acted on (the new folder for make folder)
     std::filesystem::path renamedTo;
     bool withContents = false;  // delete folder
@@ -31,8 +31,7 @@ bool IsPendingCommand(std::uint8_t code);
 
 // Checks the request of a pending command (file-system class `code`) against storage.
 Result PreparePendingAction(std::uint8_t code, std::span<const std::uint8_t> payload,
-                            const RecorderStorage& storage, WireText& text,
-                            PendingAction& action);
+                            const RecorderStorage& storage, WireText& text, PendingAction& action);
 
 Result PerformPendingAction(const PendingAction& action, const RecorderStorage& storage);
 

@@ -7,7 +7,8 @@ namespace kemo::recorder {
 
 ReceiveBuffer::ReceiveBuffer(std::uint32_t capacity, std::uint32_t drainBytesPerMs,
                              std::uint32_t now)
-    : m_capacity(capacity), m_drainBytesPerMs(std::max<std::uint32_t>(drainBytesPerMs, 1)),
+    : m_capacity(capacity),
+      m_drainBytesPerMs(std::max<std::uint32_t>(drainBytesPerMs, 1)),
       m_lastTick(now) {}
 
 void ReceiveBuffer::DrainUntil(std::uint32_t now) {

@@ -34,8 +34,7 @@ std::optional<std::uint64_t> ParseNumber(std::string_view text) {
 }
 
 template <typename T>
-void ReadNumber(const std::string& file, std::string_view section, std::string_view key,
-                T& field) {
+void ReadNumber(const std::string& file, std::string_view section, std::string_view key, T& field) {
     const auto text = platform::ReadProfileString(file, section, key);
     if (!text) {
         return;

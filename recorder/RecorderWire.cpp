@@ -26,8 +26,7 @@ std::uint32_t WordSum(std::span<const std::uint8_t> bytes) {
 }
 
 std::vector<std::uint8_t> FrameMessage(std::uint32_t commandWord, std::uint32_t checkWord,
-                                       std::uint32_t value,
-                                       std::span<const std::uint8_t> payload) {
+                                       std::uint32_t value, std::span<const std::uint8_t> payload) {
     std::vector<std::uint8_t> message(MessageBlocks(payload.size()) * kBlockBytes, 0);
     StoreWord(message.data(), commandWord);
     StoreWord(message.data() + 4, checkWord);

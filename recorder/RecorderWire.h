@@ -51,7 +51,9 @@ constexpr std::uint32_t CheckWord(std::uint32_t commandWord) {
     return commandWord ^ kCheckWordMask;
 }
 
-constexpr std::uint64_t WordCount(std::uint64_t bytes) { return (bytes + 3) / 4; }
+constexpr std::uint64_t WordCount(std::uint64_t bytes) {
+    return (bytes + 3) / 4;
+}
 // Blocks of a framed message with a payload of `length` bytes (header, payload, checksum).
 constexpr std::uint64_t MessageBlocks(std::uint64_t length) {
     return (WordCount(length) + 20) / 16;

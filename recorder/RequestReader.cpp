@@ -11,7 +11,7 @@ FrameVerdict RequestReader::Feed(const std::uint8_t* block, Request& request) {
     if (!m_blocks.empty()) {
         m_blocks.insert(m_blocks.end(), block, block + wire::kBlockBytes);
         return m_blocks.size() / wire::kBlockBytes < m_expectedBlocks ? FrameVerdict::NeedMore
-                                                                       : Finish(request);
+                                                                      : Finish(request);
     }
     const std::uint32_t commandWord = wire::LoadWord(block);
     if ((commandWord >> 16) != wire::kMagic || ((commandWord >> 8) & 0xFFu) != 0x01u) {

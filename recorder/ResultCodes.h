@@ -19,14 +19,16 @@ enum class Result : std::uint32_t {
     FolderFull = 7,  // the folder already holds its 256 entries
     NotEmpty = 8,
     NoSpace = 9,
-    NoCard = 10,     // D: asked for while no SD card is present
-    Busy = 11,       // a request while an earlier one is still being carried out
+    NoCard = 10,  // D: asked for while no SD card is present
+    Busy = 11,    // a request while an earlier one is still being carried out
     BadChecksum = 12,
     Overflow = 13,  // more download bytes than the receive buffer had room for
     StorageError = 14,
     WrongState = 15,  // a chunk request with no upload running
 };
 
-constexpr std::uint32_t ToWord(Result result) { return static_cast<std::uint32_t>(result); }
+constexpr std::uint32_t ToWord(Result result) {
+    return static_cast<std::uint32_t>(result);
+}
 
 }  // namespace kemo::recorder

@@ -35,7 +35,9 @@ const char* IconvName(int codePage) {
 
 }  // namespace
 
-bool IsSupportedCodePage(int codePage) { return IconvName(codePage) != nullptr; }
+bool IsSupportedCodePage(int codePage) {
+    return IconvName(codePage) != nullptr;
+}
 
 std::size_t WireCharacterCount(std::string_view wire) {
     std::size_t count = 0;
@@ -103,8 +105,9 @@ bool WireText::IsDoubleByte() const {
 std::size_t WireText::CharacterBytes(std::string_view wire, std::size_t at) const {
     const auto byte = static_cast<unsigned char>(wire[at]);
     // Shift-JIS keeps single-byte katakana between its two lead-byte ranges.
-    const bool lead = m_codePage == 932 ? (byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xFC)
-                                        : IsDoubleByte() && byte >= 0x81 && byte <= 0xFE;
+    const bool lead = m_codePage == 932
+                          ? (byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xFC)
+                          : IsDoubleByte() && byte >= 0x81 && byte <= 0xFE;
     return lead && at + 1 < wire.size() ? 2 : 1;
 }
 

@@ -1,0 +1,109 @@
+// SPDX-License-Identifier: MIT
+// The emulated recorder as the program finds it: an interface of the recorder's class,
+// opened exclusively, read and written through the user-mode device calls.
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "RecorderTestHost.h"
+#include "link/SharedConstants.h"
+#include "platform/DeviceInterfaces.h"
+#include "recorder/EmulatedRecorderInterface.h"
+
+namespace kemo::recorder::test {
+namespace {
+
+using namespace platform;
+
+class AttachedRecorderTest : public RecorderTest {
+protected:
+    // The path of the first interface of the recorder's class, or empty.
+    static std::string FirstInterfacePath() {
+        const DeviceInfoSet set =
+            GetClassDevs(kKemoInterfaceClass, kDigcfPresent | kDigcfDeviceInterface);
+        EXPECT_NE(set, kInvalidDeviceInfoSet);
+        DeviceInterfaceData data;
+        data.cbSize = sizeof(data);
+        std::string path;
+        if (EnumDeviceInterfaces(set, kKemoInterfaceClass, 0, &data)) {
+            std::uint32_t required = 0;
+            GetDeviceInterfaceDetail(set, &data, nullptr, 0, &required);
+            std::vector<std::uint8_t> buffer(required);
+            auto* detail = reinterpret_cast<DeviceInterfaceDetail*>(buffer.data());
+            detail->cbSize = kDeviceInterfaceDetailHeaderSize;
+            if (GetDeviceInterfaceDetail(set, &data, detail, required, nullptr)) {
+                path = detail->devicePath;
+            }
+        }
+        DestroyDeviceInfoList(set);
+        return path;
+    }
+
+    static Handle OpenPath(const std::string& path) {
+        return CreateFile(path.c_str(), kGenericRead | kGenericWrite,
+                          kFileShareRead | kFileShareWrite, kOpenExisting, kFileAttributeNormal);
+    }
+};
+
+TEST_F(AttachedRecorderTest, IsFoundOpenedOnceAndAnswersThroughTheDeviceCalls) {
+    AttachedRecorder attached(BaseConfig());
+    const std::string path = FirstInterfacePath();
+    ASSERT_NE(path.find("emulated"), std::string::npos) << path;
+
+    const Handle handle = OpenPath(path);
+    ASSERT_NE(handle, kInvalidHandle);
+    EXPECT_EQ(OpenPath(path), kInvalidHandle) << "the device is exclusive";
+    EXPECT_EQ(GetLastError(), kErrorAccessDenied);
+
+    Bytes payload;
+    for (const std::uint32_t word : kHandshakeWords) {
+        AppendWord(payload, word);
+    }
+    const std::uint32_t command = CommandWord(kDevice, 0);
+    const Bytes request = FrameRequest(command, CheckWordOf(command), 0, payload);
+    std::uint32_t moved = 0;
+    ASSERT_TRUE(WriteFile(handle, request.data(), 64, &moved));
+    EXPECT_EQ(moved, 64u);
+    Bytes reply(64);
+    ASSERT_TRUE(ReadFile(handle, reply.data(), 64, &moved));
+    EXPECT_EQ(moved, 64u);
+    EXPECT_EQ(WordAt(reply, 16), ~kHandshakeWords[0]);
+
+    EXPECT_TRUE(CloseHandle(handle));
+    const Handle again = OpenPath(path);
+    EXPECT_NE(again, kInvalidHandle) << "free again once closed";
+    CloseHandle(again);
+}
+
+TEST_F(AttachedRecorderTest, ReadOfARecorderThatStoppedAnsweringEndsAfterTheBound) {
+    AttachedRecorder attached(BaseConfig());
+    attached.Recorder().Faults().stopAnswering = true;
+    const Handle handle = OpenPath(FirstInterfacePath());
+    ASSERT_NE(handle, kInvalidHandle);
+    const std::uint32_t start = m_clock.Now();
+    Bytes block(64);
+    std::uint32_t moved = 99;
+    EXPECT_FALSE(ReadFile(handle, block.data(), 64, &moved));
+    EXPECT_EQ(GetLastError(), kErrorSemTimeout);
+    EXPECT_EQ(moved, 0u);
+    EXPECT_GE(m_clock.Now() - start, kReadBoundMs);
+    EXPECT_LE(m_clock.Now() - start, kReadBoundMs + 1);
+    CloseHandle(handle);
+}
+
+TEST_F(AttachedRecorderTest, DetachMakesTheInterfaceVanishAndOpenHandlesFail) {
+    AttachedRecorder attached(BaseConfig());
+    const Handle handle = OpenPath(FirstInterfacePath());
+    ASSERT_NE(handle, kInvalidHandle);
+    attached.Detach();
+    EXPECT_TRUE(FirstInterfacePath().empty());
+    EXPECT_TRUE(attached.Recorder().IsUnplugged());
+    Bytes block(64);
+    std::uint32_t moved = 0;
+    EXPECT_FALSE(ReadFile(handle, block.data(), 64, &moved));
+    CloseHandle(handle);
+}
+
+}  // namespace
+}  // namespace kemo::recorder::test

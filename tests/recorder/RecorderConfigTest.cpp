@@ -1,0 +1,61 @@
+// SPDX-License-Identifier: MIT
+// DIR/recorder.ini over the defaults.
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "RecorderTestHost.h"
+#include "recorder/RecorderConfig.h"
+
+namespace kemo::recorder::test {
+namespace {
+
+using RecorderConfigTest = RecorderTest;
+
+TEST_F(RecorderConfigTest, MissingFileGivesTheDefaultsAndTheCallersCodePage) {
+    const RecorderConfig config = LoadRecorderConfig(m_root.Path(), 949);
+    const RecorderConfig defaults;
+    EXPECT_EQ(config.root, m_root.Path());
+    EXPECT_EQ(config.codePage, 949);
+    EXPECT_EQ(config.firmwareName, defaults.firmwareName);
+    EXPECT_EQ(config.systemTotalBytes, defaults.systemTotalBytes);
+    EXPECT_EQ(config.pendingBusyMs, defaults.pendingBusyMs);
+}
+
+TEST_F(RecorderConfigTest, FileSetsEveryKeyAndIgnoresValuesThatDoNotParse) {
+    std::ofstream(m_root.Path() / "recorder.ini") << "[Firmware]\n"
+                                                     "Name=Field Unit\n"
+                                                     "FirstVersion=0x0203\n"
+                                                     "SecondVersion=77\n"
+                                                     "[Storage]\n"
+                                                     "SystemTotalBytes=1000000\n"
+                                                     "SdCardTotalBytes=banana\n"
+                                                     "[Timing]\n"
+                                                     "PendingBusyMs=5\n"
+                                                     "ReceiveBufferBytes=0x2000\n"
+                                                     "DrainBytesPerMs=300\n"
+                                                     "[Text]\n"
+                                                     "CodePage=932\n";
+    const RecorderConfig config = LoadRecorderConfig(m_root.Path(), 1252);
+    EXPECT_EQ(config.firmwareName, "Field Unit");
+    EXPECT_EQ(config.firstVersion, 0x0203);
+    EXPECT_EQ(config.secondVersion, 77);
+    EXPECT_EQ(config.systemTotalBytes, 1000000u);
+    EXPECT_EQ(config.sdCardTotalBytes, RecorderConfig{}.sdCardTotalBytes);
+    EXPECT_EQ(config.pendingBusyMs, 5u);
+    EXPECT_EQ(config.receiveBufferBytes, 0x2000u);
+    EXPECT_EQ(config.drainBytesPerMs, 300u);
+    EXPECT_EQ(config.codePage, 932);
+}
+
+TEST_F(RecorderConfigTest, UnknownCodePageOrOutOfRangeNumberKeepsWhatWasThere) {
+    std::ofstream(m_root.Path() / "recorder.ini") << "[Text]\nCodePage=65001\n"
+                                                     "[Firmware]\nFirstVersion=0x10000\n";
+    const RecorderConfig config = LoadRecorderConfig(m_root.Path(), 1251);
+    EXPECT_EQ(config.codePage, 1251);
+    EXPECT_EQ(config.firstVersion, RecorderConfig{}.firstVersion);
+}
+
+}  // namespace
+}  // namespace kemo::recorder::test
