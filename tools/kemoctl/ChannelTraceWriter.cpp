@@ -7,9 +7,13 @@
 
 namespace kemo::kemoctl {
 
-void ChannelTraceWriter::OnOpen(bool opened) { m_out << (opened ? "open ok\n" : "open fail\n"); }
+void ChannelTraceWriter::OnOpen(bool opened) {
+    m_out << (opened ? "open ok\n" : "open fail\n");
+}
 
-void ChannelTraceWriter::OnClose() { m_out << "close\n"; }
+void ChannelTraceWriter::OnClose() {
+    m_out << "close\n";
+}
 
 void ChannelTraceWriter::OnWrite(const std::uint8_t* data, std::size_t reported) {
     WriteBytesLine('>', data, reported);
@@ -42,6 +46,8 @@ ScopedChannelObserver::ScopedChannelObserver(ChannelObserver& observer) {
     TheDeviceLink().channel().SetObserver(&observer);
 }
 
-ScopedChannelObserver::~ScopedChannelObserver() { TheDeviceLink().channel().SetObserver(nullptr); }
+ScopedChannelObserver::~ScopedChannelObserver() {
+    TheDeviceLink().channel().SetObserver(nullptr);
+}
 
 }  // namespace kemo::kemoctl

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "CommandContext.h"
 
+#include "DeviceArguments.h"
 #include "ExitStatus.h"
 #include "link/DeviceText.h"
 #include "link/LinkFacade.h"
@@ -34,8 +35,8 @@ int CommandContext::FailAbout(std::string_view subject, std::string_view message
 }
 
 int CommandContext::FailLink(std::string_view subject, LinkStatus status) {
-    return FailAbout(subject, std::string(Describe(status)) + " (status " +
-                                  std::to_string(ToInt(status)) + ")");
+    return FailAbout(
+        subject, std::string(Describe(status)) + " (status " + std::to_string(ToInt(status)) + ")");
 }
 
 int CommandContext::UsageError(std::string_view message) {
@@ -53,6 +54,14 @@ std::optional<std::string> CommandContext::ToWire(std::string_view utf8) {
     return wire;
 }
 
+std::optional<std::string> CommandContext::ToWireFolder(std::string_view utf8) {
+    auto wire = ToWire(utf8);
+    if (wire && !EndsWithSeparator(utf8)) {
+        wire->push_back('\\');
+    }
+    return wire;
+}
+
 bool CommandContext::Attach() {
     const LinkStatus status = LinkHandshake();
     if (status == LinkStatus::Ok) {
@@ -62,8 +71,8 @@ bool CommandContext::Attach() {
         // The channel would not open: nothing of the recorder's class is present.
         Fail("no recorder attached");
     } else {
-        Fail("no recorder attached that completes the handshake: " +
-             std::string(Describe(status)) + " (status " + std::to_string(ToInt(status)) + ")");
+        Fail("no recorder attached that completes the handshake: " + std::string(Describe(status)) +
+             " (status " + std::to_string(ToInt(status)) + ")");
     }
     return false;
 }

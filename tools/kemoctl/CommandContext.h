@@ -34,6 +34,8 @@ public:
 
     // The wire form of a UTF-8 name, or nothing after a failure line naming it.
     std::optional<std::string> ToWire(std::string_view utf8);
+    // The same for a folder, ending in the backslash folder requests take.
+    std::optional<std::string> ToWireFolder(std::string_view utf8);
 
     // The handshake every device command starts with; false after a failure line.
     bool Attach();

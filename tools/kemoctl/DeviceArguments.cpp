@@ -25,12 +25,8 @@ std::optional<DeviceArea> ParseArea(std::string_view text) {
     }
 }
 
-std::string WithTrailingSeparator(std::string_view folder) {
-    std::string path(folder);
-    if (path.empty() || path.back() != '\\') {
-        path += '\\';
-    }
-    return path;
+bool EndsWithSeparator(std::string_view utf8Path) {
+    return !utf8Path.empty() && utf8Path.back() == '\\';
 }
 
 bool IsBareName(std::string_view utf8Name) {

@@ -14,9 +14,9 @@ namespace kemo::kemoctl {
 // "C", "C:" or "C:\" (either case) and the same for D.
 std::optional<DeviceArea> ParseArea(std::string_view text);
 
-// Folder requests take paths ending in a backslash. Added on the UTF-8 side, where a
-// backslash is always a separator (in a double-byte code page it can be a trail byte).
-std::string WithTrailingSeparator(std::string_view folder);
+// Whether a UTF-8 path ends in a separator. Asked on the UTF-8 side, where a backslash is
+// always one; in a double-byte code page a trailing 0x5C can be a trail byte.
+bool EndsWithSeparator(std::string_view utf8Path);
 
 // One name inside a folder: not empty, not "." or "..", no separator, drive colon or control
 // character. Checked on UTF-8, where every byte of a multi-byte character is >= 0x80.

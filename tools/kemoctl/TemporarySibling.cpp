@@ -57,8 +57,7 @@ TemporarySibling::TemporarySibling(std::filesystem::path path, std::filesystem::
     : m_path(std::move(path)), m_target(std::move(target)) {}
 
 TemporarySibling::TemporarySibling(TemporarySibling&& other) noexcept
-    : m_path(std::move(other.m_path)), m_target(std::move(other.m_target)),
-      m_owned(other.m_owned) {
+    : m_path(std::move(other.m_path)), m_target(std::move(other.m_target)), m_owned(other.m_owned) {
     other.m_owned = false;
 }
 

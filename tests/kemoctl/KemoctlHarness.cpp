@@ -1,0 +1,113 @@
+// SPDX-License-Identifier: MIT
+#include "KemoctlHarness.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <fstream>
+#include <random>
+#include <sstream>
+
+#include "platform/DeviceInterfaces.h"
+#include "tools/kemoctl/KemoctlRunner.h"
+
+namespace kemo::kemoctl::test {
+
+std::vector<std::string> SplitLines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) {
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+std::vector<std::string> ToolRun::OutLines() const {
+    return SplitLines(out);
+}
+std::vector<std::string> ToolRun::ErrLines() const {
+    return SplitLines(err);
+}
+
+ToolRun RunTool(const std::vector<std::string>& arguments, bool stderrIsTerminal) {
+    std::ostringstream out;
+    std::ostringstream err;
+    ToolRun run;
+    run.status = RunKemoctl(arguments, out, err, stderrIsTerminal);
+    run.out = out.str();
+    run.err = err.str();
+    return run;
+}
+
+std::string ReadBytes(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+}
+
+void WriteBytes(const fs::path& path, const std::string& bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    ASSERT_TRUE(out.good()) << path;
+}
+
+std::string PatternBytes(std::size_t size, unsigned seed) {
+    std::mt19937 generator(seed);
+    std::string bytes(size, '\0');
+    for (char& c : bytes) {
+        c = static_cast<char>(generator() & 0xFF);
+    }
+    return bytes;
+}
+
+std::vector<std::string> EntryNames(const fs::path& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder)) {
+        names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+KemoctlTest::KemoctlTest() {
+    std::string pattern = (fs::path(::testing::TempDir()) / "kemoctl-XXXXXX").string();
+    const char* made = ::mkdtemp(pattern.data());
+    EXPECT_NE(made, nullptr) << "cannot make a temporary folder";
+    m_root = pattern;
+    m_recorder = m_root / "recorder";
+    m_pc = m_root / "pc";
+    fs::create_directories(m_recorder / "C");
+    fs::create_directories(m_recorder / "D");
+    fs::create_directories(m_pc);
+    // Real time, kept short: pending commands answer almost at once, downloads drain fast.
+    WriteBytes(m_recorder / "recorder.ini",
+               "[Timing]\nPendingBusyMs=5\nReceiveBufferBytes=1048576\nDrainBytesPerMs=1048576\n");
+}
+
+KemoctlTest::~KemoctlTest() {
+    std::error_code ignored;
+    fs::remove_all(m_root, ignored);
+}
+
+void KemoctlTest::TearDown() {
+    EXPECT_EQ(platform::OpenHandleCount(), 0u) << "the tool left a device handle open";
+}
+
+ToolRun KemoctlTest::Emulated(std::vector<std::string> arguments, bool stderrIsTerminal) {
+    arguments.insert(arguments.begin(), {"--emulated", m_recorder.string(), "--codepage", "1252"});
+    return RunTool(arguments, stderrIsTerminal);
+}
+
+ToolRun KemoctlTest::EmulatedWithCodePage(int codePage, std::vector<std::string> arguments) {
+    arguments.insert(arguments.begin(),
+                     {"--emulated", m_recorder.string(), "--codepage", std::to_string(codePage)});
+    return RunTool(arguments);
+}
+
+void KemoctlTest::AppendRecorderIni(const std::string& lines) {
+    std::ofstream out(m_recorder / "recorder.ini", std::ios::app);
+    out << lines;
+    ASSERT_TRUE(out.good());
+}
+
+}  // namespace kemo::kemoctl::test

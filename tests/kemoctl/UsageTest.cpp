@@ -1,0 +1,70 @@
+// SPDX-License-Identifier: MIT
+// A wrong command line exits 2 with the usage text; --help prints it and succeeds.
+#include <gmock/gmock.h>
+
+#include "KemoctlHarness.h"
+
+namespace kemo::kemoctl::test {
+namespace {
+
+using ::testing::HasSubstr;
+using ::testing::StartsWith;
+
+struct UsageCase {
+    const char* label;
+    std::vector<std::string> arguments;
+    const char* firstLine;
+};
+
+std::ostream& operator<<(std::ostream& out, const UsageCase& c) {
+    return out << c.label;
+}
+
+class UsageErrorTest : public ::testing::TestWithParam<UsageCase> {};
+
+TEST_P(UsageErrorTest, ExitsTwoWithTheReasonAndUsage) {
+    const ToolRun run = RunTool(GetParam().arguments);
+
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.out, "");
+    ASSERT_FALSE(run.ErrLines().empty());
+    EXPECT_THAT(run.ErrLines().front(), StartsWith(GetParam().firstLine));
+    EXPECT_THAT(run.err, HasSubstr("usage: kemoctl "));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    CommandLines, UsageErrorTest,
+    ::testing::Values(
+        UsageCase{"NoCommand", {}, "kemoctl: no command given"},
+        UsageCase{"UnknownCommand", {"frobnicate"}, "kemoctl: unknown command 'frobnicate'"},
+        UsageCase{"UnknownOption", {"--bogus", "check"}, "kemoctl: unknown option '--bogus'"},
+        UsageCase{
+            "OptionWithoutValue", {"--emulated"}, "kemoctl: option '--emulated' needs a value"},
+        UsageCase{"CodePageNotANumber",
+                  {"--codepage", "abc", "check"},
+                  "kemoctl: unsupported code page 'abc'"},
+        UsageCase{"CodePageUnknown",
+                  {"--codepage", "99999", "check"},
+                  "kemoctl: unsupported code page '99999'"},
+        UsageCase{"TooFewArguments", {"put", "a"}, "kemoctl: wrong number of arguments for 'put'"},
+        UsageCase{"TooManyArguments",
+                  {"check", "extra"},
+                  "kemoctl: wrong number of arguments for 'check'"},
+        UsageCase{"BadArea", {"df", "E"}, "kemoctl: df: unknown area 'E' (C or D)"},
+        UsageCase{"BadFormatArea", {"format", "CD"}, "kemoctl: format: unknown area 'CD'"}),
+    [](const auto& testCase) { return std::string(testCase.param.label); });
+
+TEST(HelpTest, PrintsUsageWithEveryCommand) {
+    const ToolRun run = RunTool({"--help"});
+
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.err, "");
+    EXPECT_THAT(run.out, StartsWith("usage: kemoctl "));
+    for (const char* command : {"check", "info", "df", "ls", "put", "get", "mkdir", "rmdir", "rm",
+                                "mv", "format", "firmware"}) {
+        EXPECT_THAT(run.out, HasSubstr("\n  " + std::string(command) + " ")) << command;
+    }
+}
+
+}  // namespace
+}  // namespace kemo::kemoctl::test

@@ -1,0 +1,36 @@
+// SPDX-License-Identifier: MIT
+// format: erases a storage area, optionally giving it a volume label.
+#include <string>
+
+#include "Commands.h"
+#include "DeviceArguments.h"
+#include "ExitStatus.h"
+#include "PendingRequest.h"
+#include "link/LinkFacade.h"
+
+namespace kemo::kemoctl {
+
+int RunFormat(CommandContext& context, CommandArguments arguments) {
+    const auto area = ParseArea(arguments[0]);
+    if (!area) {
+        return context.UsageError("unknown area " + Quoted(arguments[0]) + " (C or D)");
+    }
+    std::string wireLabel;
+    if (arguments.size() > 1) {
+        auto converted = context.ToWire(arguments[1]);
+        if (!converted) {
+            return kExitFailure;
+        }
+        wireLabel = std::move(*converted);
+    }
+    if (!context.Attach()) {
+        return kExitFailure;
+    }
+    if (const LinkStatus status = FinishPending(LinkFormat(*area, 0, wireLabel));
+        status != LinkStatus::Ok) {
+        return context.FailLink(arguments[0], status);
+    }
+    return kExitSuccess;
+}
+
+}  // namespace kemo::kemoctl

@@ -1,0 +1,93 @@
+// SPDX-License-Identifier: MIT
+#include "KemoctlRunner.h"
+
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <system_error>
+
+#include "ChannelTraceWriter.h"
+#include "CommandContext.h"
+#include "CommandLine.h"
+#include "ExitStatus.h"
+#include "LinkSession.h"
+#include "LocaleCodePage.h"
+#include "link/DeviceText.h"
+#include "recorder/EmulatedRecorderInterface.h"
+#include "recorder/RecorderConfig.h"
+
+namespace kemo::kemoctl {
+namespace {
+
+// DIR/C is the recorder's built-in memory and always there; DIR/D is the SD card, present
+// only when the user made it, so it is never created here.
+bool PrepareEmulatedRoot(const std::filesystem::path& root, std::ostream& err) {
+    std::error_code error;
+    std::filesystem::create_directories(root / "C", error);
+    if (error) {
+        err << "kemoctl: " << Quoted((root / "C").string()) << ": " << error.message() << '\n';
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+int RunKemoctl(std::span<const std::string> arguments, std::ostream& out, std::ostream& err,
+               bool stderrIsTerminal) {
+    CommandLineParse parse = ParseCommandLine(arguments);
+    if (!parse.commandLine) {
+        err << "kemoctl: " << parse.error << '\n' << UsageText();
+        return kExitUsage;
+    }
+    const CommandLine& line = *parse.commandLine;
+    if (line.help) {
+        out << UsageText();
+        return kExitSuccess;
+    }
+
+    const int codePage = line.codePage.value_or(CodePageFromEnvironment());
+    SetWireCodePage(codePage);
+
+    // Declared in this order so they end in reverse: the link closes (and the trace sees it),
+    // the trace stops and is written out, and only then does the recorder go away.
+    std::optional<recorder::AttachedRecorder> attached;
+    if (line.emulatedRoot) {
+        if (!PrepareEmulatedRoot(*line.emulatedRoot, err)) {
+            return kExitFailure;
+        }
+        attached.emplace(recorder::LoadRecorderConfig(*line.emulatedRoot, codePage));
+    }
+    std::ofstream traceFile;
+    std::optional<ChannelTraceWriter> traceWriter;
+    std::optional<ScopedChannelObserver> observing;
+    if (line.traceFile) {
+        traceFile.open(*line.traceFile, std::ios::out | std::ios::trunc | std::ios::binary);
+        if (!traceFile) {
+            err << "kemoctl: " << Quoted(*line.traceFile) << ": cannot write the trace file\n";
+            return kExitFailure;
+        }
+        traceWriter.emplace(traceFile);
+        observing.emplace(*traceWriter);
+    }
+
+    int status = kExitFailure;
+    {
+        const LinkSession session;
+        CommandContext context(line.command->name, CommandUsageLine(*line.command), out, err,
+                               stderrIsTerminal, codePage);
+        status = line.command->run(context, line.arguments);
+    }
+    observing.reset();
+    if (traceFile.is_open()) {
+        traceFile.flush();
+        // A failed command has already said why; its one line stays the only one.
+        if (!traceFile && status == kExitSuccess) {
+            err << "kemoctl: " << Quoted(*line.traceFile) << ": writing the trace failed\n";
+            return kExitFailure;
+        }
+    }
+    return status;
+}
+
+}  // namespace kemo::kemoctl

@@ -1,0 +1,25 @@
+// SPDX-License-Identifier: MIT
+// mkdir: makes one folder.
+#include "Commands.h"
+#include "ExitStatus.h"
+#include "PendingRequest.h"
+#include "link/LinkFacade.h"
+
+namespace kemo::kemoctl {
+
+int RunMkdir(CommandContext& context, CommandArguments arguments) {
+    const auto wireFolder = context.ToWire(arguments[0]);
+    if (!wireFolder) {
+        return kExitFailure;
+    }
+    if (!context.Attach()) {
+        return kExitFailure;
+    }
+    if (const LinkStatus status = FinishPending(LinkMakeFolder(*wireFolder));
+        status != LinkStatus::Ok) {
+        return context.FailLink(arguments[0], status);
+    }
+    return kExitSuccess;
+}
+
+}  // namespace kemo::kemoctl

@@ -1,0 +1,35 @@
+// SPDX-License-Identifier: MIT
+// mv: renames a file or folder within its folder.
+#include "Commands.h"
+#include "DeviceArguments.h"
+#include "ExitStatus.h"
+#include "PendingRequest.h"
+#include "link/LinkFacade.h"
+
+namespace kemo::kemoctl {
+
+int RunMv(CommandContext& context, CommandArguments arguments) {
+    const std::string& path = arguments[0];
+    const std::string& newName = arguments[1];
+    if (!IsBareName(newName)) {
+        return context.FailAbout(newName, "the new name must be a bare name, without a folder");
+    }
+    const auto wirePath = context.ToWire(path);
+    if (!wirePath) {
+        return kExitFailure;
+    }
+    const auto wireName = context.ToWire(newName);
+    if (!wireName) {
+        return kExitFailure;
+    }
+    if (!context.Attach()) {
+        return kExitFailure;
+    }
+    if (const LinkStatus status = FinishPending(LinkRename(*wirePath, *wireName));
+        status != LinkStatus::Ok) {
+        return context.FailLink(path, status);
+    }
+    return kExitSuccess;
+}
+
+}  // namespace kemo::kemoctl

@@ -1,0 +1,12 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include "link/LinkStatus.h"
+
+namespace kemo::kemoctl {
+
+// Polls a pending request (one that answered Running) until it finishes; anything else
+// passes through. The link's own deadline ends the polling.
+LinkStatus FinishPending(LinkStatus started);
+
+}  // namespace kemo::kemoctl

@@ -1,0 +1,58 @@
+// SPDX-License-Identifier: MIT
+// put: copies a PC file to the recorder (the link calls this direction a download).
+#include <algorithm>
+#include <cstdint>
+#include <string>
+
+#include "Commands.h"
+#include "ExitStatus.h"
+#include "ProgressBar.h"
+#include "SendableFile.h"
+#include "link/LinkFacade.h"
+
+namespace kemo::kemoctl {
+namespace {
+
+LinkStatus SendFile(CommandContext& context, const std::string& pcPath, const std::string& wirePath,
+                    std::uint32_t size) {
+    LinkStatus status = LinkBeginDownload(pcPath, wirePath);
+    ProgressBar bar(context.Err(), context.ShowProgress(), "put");
+    std::uint64_t sent = 0;
+    while (status == LinkStatus::Running) {
+        bar.Show(sent, size);
+        std::uint32_t step = 0;
+        status = LinkContinueDownload(step);
+        // The last step reports its padding to whole blocks too.
+        sent = std::min<std::uint64_t>(size, sent + step);
+    }
+    if (status == LinkStatus::Ok) {
+        bar.Show(size, size);
+    }
+    return status;
+}
+
+}  // namespace
+
+int RunPut(CommandContext& context, CommandArguments arguments) {
+    const std::string& pcPath = arguments[0];
+    const std::string& devicePath = arguments[1];
+    const auto wirePath = context.ToWire(devicePath);
+    if (!wirePath) {
+        return kExitFailure;
+    }
+    // The link refuses an empty file too, but only with a general file error.
+    const auto size = CheckSendableFile(context, pcPath);
+    if (!size) {
+        return kExitFailure;
+    }
+    if (!context.Attach()) {
+        return kExitFailure;
+    }
+    if (const LinkStatus status = SendFile(context, pcPath, *wirePath, *size);
+        status != LinkStatus::Ok) {
+        return context.FailLink(devicePath, status);
+    }
+    return kExitSuccess;
+}
+
+}  // namespace kemo::kemoctl

@@ -1,0 +1,25 @@
+// SPDX-License-Identifier: MIT
+// rm: deletes one file.
+#include "Commands.h"
+#include "ExitStatus.h"
+#include "PendingRequest.h"
+#include "link/LinkFacade.h"
+
+namespace kemo::kemoctl {
+
+int RunRm(CommandContext& context, CommandArguments arguments) {
+    const auto wireFile = context.ToWire(arguments[0]);
+    if (!wireFile) {
+        return kExitFailure;
+    }
+    if (!context.Attach()) {
+        return kExitFailure;
+    }
+    if (const LinkStatus status = FinishPending(LinkDeleteFile(*wireFile));
+        status != LinkStatus::Ok) {
+        return context.FailLink(arguments[0], status);
+    }
+    return kExitSuccess;
+}
+
+}  // namespace kemo::kemoctl

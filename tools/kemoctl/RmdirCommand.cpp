@@ -1,0 +1,29 @@
+// SPDX-License-Identifier: MIT
+// rmdir: deletes a folder.
+#include <string>
+
+#include "Commands.h"
+#include "ExitStatus.h"
+#include "PendingRequest.h"
+#include "link/LinkFacade.h"
+
+namespace kemo::kemoctl {
+
+int RunRmdir(CommandContext& context, CommandArguments arguments) {
+    // The link drops one trailing byte 0x5C before sending. Giving it a real backslash to
+    // drop keeps it from taking the trail byte of a double-byte character instead.
+    auto wireFolder = context.ToWireFolder(arguments[0]);
+    if (!wireFolder) {
+        return kExitFailure;
+    }
+    if (!context.Attach()) {
+        return kExitFailure;
+    }
+    if (const LinkStatus status = FinishPending(LinkDeleteFolder(*wireFolder, true));
+        status != LinkStatus::Ok) {
+        return context.FailLink(arguments[0], status);
+    }
+    return kExitSuccess;
+}
+
+}  // namespace kemo::kemoctl
