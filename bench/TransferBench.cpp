@@ -11,12 +11,15 @@
 #include <random>
 #include <string>
 
+#include "link/DeviceLink.h"
 #include "link/LinkFacade.h"
 #include "recorder/EmulatedRecorderInterface.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+
+int g_lastStatus = 0;
 
 struct Workspace {
     fs::path root = fs::temp_directory_path() / ("kemo-bench-" + std::to_string(::getpid()));
@@ -54,7 +57,9 @@ void MakeFile(const fs::path& path, std::size_t size) {
 }
 
 bool Download(const fs::path& pc, const std::string& device) {
-    if (kemo::LinkBeginDownload(pc.string(), device) != kemo::LinkStatus::Running) {
+    const kemo::LinkStatus begun = kemo::LinkBeginDownload(pc.string(), device);
+    g_lastStatus = kemo::ToInt(begun);
+    if (begun != kemo::LinkStatus::Running) {
         return false;
     }
     kemo::LinkStatus s = kemo::LinkStatus::Running;
@@ -62,11 +67,16 @@ bool Download(const fs::path& pc, const std::string& device) {
         std::uint32_t sent = 0;
         s = kemo::LinkContinueDownload(sent);
     }
+    g_lastStatus = kemo::ToInt(s);
+    // Staged transfers keep the channel; the next run may talk to another recorder.
+    kemo::TheDeviceLink().channel().CloseChannel();
     return s == kemo::LinkStatus::Ok;
 }
 
 bool Upload(const std::string& device, const fs::path& pc) {
-    if (kemo::LinkBeginUpload(pc.string(), device) != kemo::LinkStatus::Running) {
+    const kemo::LinkStatus begun = kemo::LinkBeginUpload(pc.string(), device);
+    g_lastStatus = kemo::ToInt(begun);
+    if (begun != kemo::LinkStatus::Running) {
         return false;
     }
     kemo::LinkStatus s = kemo::LinkStatus::Running;
@@ -74,6 +84,9 @@ bool Upload(const std::string& device, const fs::path& pc) {
         std::uint32_t received = 0;
         s = kemo::LinkContinueUpload(received);
     }
+    g_lastStatus = kemo::ToInt(s);
+    // Staged transfers keep the channel; the next run may talk to another recorder.
+    kemo::TheDeviceLink().channel().CloseChannel();
     return s == kemo::LinkStatus::Ok;
 }
 
@@ -85,7 +98,7 @@ void BM_Download(benchmark::State& state) {
     MakeFile(pc, size);
     for (auto _ : state) {
         if (!Download(pc, "D:\\bench.bin")) {
-            state.SkipWithError("download failed");
+            state.SkipWithError(("download failed: status " + std::to_string(g_lastStatus)).c_str());
             break;
         }
     }
@@ -99,7 +112,7 @@ void BM_Upload(benchmark::State& state) {
     MakeFile(ws.root / "recorder" / "D" / "bench.bin", size);
     for (auto _ : state) {
         if (!Upload("D:\\bench.bin", ws.root / "copy.bin")) {
-            state.SkipWithError("upload failed");
+            state.SkipWithError(("upload failed: status " + std::to_string(g_lastStatus)).c_str());
             break;
         }
     }
@@ -116,7 +129,7 @@ void BM_UploadPeakMemory(benchmark::State& state) {
     getrusage(RUSAGE_SELF, &before);
     for (auto _ : state) {
         if (!Upload("D:\\big.bin", ws.root / "big-copy.bin")) {
-            state.SkipWithError("upload failed");
+            state.SkipWithError(("upload failed: status " + std::to_string(g_lastStatus)).c_str());
             break;
         }
     }
