@@ -97,6 +97,19 @@ int CodePageForLanguage(int languageId) {
     }
 }
 
+bool IsLeadByte(unsigned char byte, int codePage) {
+    switch (codePage) {
+        case 932:
+            return (byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xFC);
+        case 936:
+        case 949:
+        case 950:
+            return byte >= 0x81 && byte <= 0xFE;
+        default:
+            return false;
+    }
+}
+
 std::optional<std::string> ToDeviceText(std::string_view utf8, int codePage) {
     Converter converter(CodePageName(codePage).c_str(), "UTF-8");
     if (!converter.Valid()) {

@@ -17,6 +17,10 @@ int WireCodePage();
 // The wire code page that goes with a Windows language id (1042 Korean -> 949, ...).
 int CodePageForLanguage(int languageId);
 
+// True when the byte starts a two-byte character in the code page (the double-byte code pages
+// 932, 936, 949 and 950); their second byte may be any value, a backslash included.
+bool IsLeadByte(unsigned char byte, int codePage = WireCodePage());
+
 // Empty when the code page cannot hold the text.
 std::optional<std::string> ToDeviceText(std::string_view utf8, int codePage = WireCodePage());
 // Bytes the code page cannot map come out as U+FFFD; never fails.

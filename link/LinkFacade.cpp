@@ -182,7 +182,7 @@ LinkStatus LinkDeleteFile(std::string_view filePath) {
 }
 
 LinkStatus LinkDeleteFolder(std::string& folder, bool flag) {
-    if (!folder.empty() && folder.back() == '\\') {
+    if (!folder.empty() && LastSeparator(folder) == folder.size() - 1) {
         folder.pop_back();
     }
     std::vector<std::uint8_t> payload;

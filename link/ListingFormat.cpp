@@ -3,19 +3,20 @@
 
 #include <cstring>
 
+#include "DeviceText.h"
 #include "WireFormat.h"
 
 namespace kemo {
 
 bool IsDotEntry(std::string_view name) { return name == "." || name == ".."; }
 
-bool IsSafeEntryName(std::string_view name) {
+bool IsSafeEntryName(std::string_view name, int codePage) {
     if (name.empty() || IsDotEntry(name)) {
         return false;
     }
     for (std::size_t i = 0; i < name.size(); ++i) {
         const auto byte = static_cast<unsigned char>(name[i]);
-        if (byte >= 0x80) {
+        if (IsLeadByte(byte, codePage)) {
             ++i;  // the trail byte of a two-byte character may be any value
             continue;
         }

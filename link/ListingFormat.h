@@ -12,6 +12,8 @@
 #include <string_view>
 #include <vector>
 
+#include "DeviceText.h"
+
 namespace kemo {
 
 inline constexpr std::size_t kListingPrefixBytes = 16;
@@ -48,6 +50,6 @@ bool IsDotEntry(std::string_view name);
 
 // A name a device may list: not empty, no separators, no drive colon, no control bytes, not
 // "." or "..". Anything else could reach outside the folder it belongs to.
-bool IsSafeEntryName(std::string_view name);
+bool IsSafeEntryName(std::string_view name, int codePage = WireCodePage());
 
 }  // namespace kemo

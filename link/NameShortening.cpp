@@ -1,13 +1,32 @@
 // SPDX-License-Identifier: MIT
 #include "NameShortening.h"
 
+#include "DeviceText.h"
+
 namespace kemo {
 
-std::string ShortenDeviceName(std::string_view path) {
-    while (!path.empty() && path.back() == '\\') {
+std::size_t LastSeparator(std::string_view path) {
+    std::size_t last = std::string_view::npos;
+    for (std::size_t i = 0; i < path.size(); ++i) {
+        if (IsLeadByte(static_cast<unsigned char>(path[i]))) {
+            ++i;  // a trail byte of 0x5C is part of the character, not a separator
+        } else if (path[i] == '\\') {
+            last = i;
+        }
+    }
+    return last;
+}
+
+std::string_view WithoutTrailingSeparators(std::string_view path) {
+    while (!path.empty() && LastSeparator(path) == path.size() - 1) {
         path.remove_suffix(1);
     }
-    const auto slash = path.rfind('\\');
+    return path;
+}
+
+std::string ShortenDeviceName(std::string_view path) {
+    path = WithoutTrailingSeparators(path);
+    const auto slash = LastSeparator(path);
     const std::string_view folder =
         slash == std::string_view::npos ? std::string_view() : path.substr(0, slash + 1);
     const std::string_view name = path.substr(folder.size());

@@ -147,10 +147,34 @@ INSTANTIATE_TEST_SUITE_P(Names, UnsafeNameTest,
                          ::testing::Values("a\\..\\b", "../etc", "C:x", std::string("tab\tname"),
                                            std::string()));
 
-TEST(ListingParse, TwoByteCharactersMayCarryABackslashTrailByte) {
-    // Shift-JIS puts 0x5C in the second byte of some characters.
-    EXPECT_TRUE(IsSafeEntryName("\x95\x5C.txt"));
-    EXPECT_FALSE(IsSafeEntryName("a\x5C" "b"));
+TEST(ListingParse, ABackslashTrailByteBelongsToItsCharacterOnlyInDoubleByteCodePages) {
+    // Shift-JIS puts 0x5C in the second byte of some characters ("\x83\x5C" is one).
+    EXPECT_TRUE(IsSafeEntryName("\x83\x5C.txt", 932));
+    EXPECT_FALSE(IsSafeEntryName("a\x5C" "b", 932));
+    // In a single-byte code page the same bytes are a character and a separator.
+    EXPECT_FALSE(IsSafeEntryName("\xE9\x5C..", 1252));
+}
+
+// The code page of the wire for one test.
+class ScopedWireCodePage {
+public:
+    explicit ScopedWireCodePage(int codePage) : m_saved(WireCodePage()) { SetWireCodePage(codePage); }
+    ~ScopedWireCodePage() { SetWireCodePage(m_saved); }
+
+private:
+    int m_saved;
+};
+
+TEST(ShortenDoubleByte, ATrailByteBackslashIsNoSeparator) {
+    ScopedWireCodePage japanese(932);
+    EXPECT_EQ(ShortenDeviceName("C:\\\x83\x5C"), "C:\\\x83\x5C");
+    EXPECT_EQ(ShortenDeviceName("C:\\\x83\x5C\\"), "C:\\\x83\x5C");
+    EXPECT_EQ(LastSeparator("C:\\A\\\x83\x5C"), 4u);
+}
+
+TEST(ShortenDoubleByte, InASingleByteCodePageTheBackslashSeparates) {
+    ScopedWireCodePage western(1252);
+    EXPECT_EQ(ShortenDeviceName("C:\\\x83\x5C"), "C:\\\x83");
 }
 
 }  // namespace
