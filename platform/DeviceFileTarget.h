@@ -28,6 +28,17 @@ public:
                            std::size_t& transferred) = 0;
     virtual IoOutcome Write(const std::uint8_t* buffer, std::size_t n,
                             std::size_t& transferred) = 0;
+
+    // A device-control request; returned is the output byte count.
+    virtual IoOutcome DeviceControl(std::uint32_t /*code*/, const std::uint8_t* /*input*/,
+                                    std::size_t /*inputLength*/, std::uint8_t* /*output*/,
+                                    std::size_t /*outputLength*/, std::size_t& returned) {
+        returned = 0;
+        return IoOutcome::Failed;
+    }
+
+    // The kernel status of the last call, for providers that have one (0 otherwise).
+    virtual std::int32_t LastKernelStatus() const { return 0; }
 };
 
 }  // namespace platform

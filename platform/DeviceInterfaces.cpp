@@ -43,6 +43,12 @@ Registry& TheRegistry() {
 }
 
 thread_local std::uint32_t t_lastError = kErrorSuccess;
+thread_local std::int32_t t_lastKernelStatus = 0;
+
+std::function<void()>& EnumerationHook() {
+    static std::function<void()> hook;
+    return hook;
+}
 
 bool Fail(std::uint32_t error) {
     t_lastError = error;
@@ -133,6 +139,9 @@ InterfaceRegistration RegisterDeviceInterface(const Guid& interfaceClass,
 std::uint32_t GetLastError() { return t_lastError; }
 
 DeviceInfoSet GetClassDevs(const Guid& interfaceClass, std::uint32_t flags) {
+    if (EnumerationHook()) {
+        EnumerationHook()();
+    }
     const std::uint32_t needed = kDigcfPresent | kDigcfDeviceInterface;
     if ((flags & needed) != needed) {
         t_lastError = kErrorInvalidParameter;
@@ -240,7 +249,9 @@ Handle CreateFile(const char* path, std::uint32_t access, std::uint32_t /*shareM
         return kInvalidHandle;
     }
     // The device object is exclusive: the target refuses a second open.
-    if (!target->Open()) {
+    const bool opened = target->Open();
+    t_lastKernelStatus = target->LastKernelStatus();
+    if (!opened) {
         t_lastError = kErrorAccessDenied;
         return kInvalidHandle;
     }
@@ -260,12 +271,10 @@ bool ReadFile(Handle handle, void* buffer, std::uint32_t count, std::uint32_t* t
     if (!target) {
         return false;
     }
-    if (count == 0) {
-        return Succeed();
-    }
     std::size_t moved = 0;
     const IoOutcome outcome =
         target->Read(static_cast<std::uint8_t*>(buffer), count, kReadBoundMs, moved);
+    t_lastKernelStatus = target->LastKernelStatus();
     if (outcome != IoOutcome::Done) {
         return Fail(outcome == IoOutcome::TimedOut ? kErrorSemTimeout : kErrorDeviceNotConnected);
     }
@@ -285,8 +294,9 @@ bool WriteFile(Handle handle, const void* buffer, std::uint32_t count,
         return false;
     }
     std::size_t moved = 0;
-    if (target->Write(static_cast<const std::uint8_t*>(buffer), count, moved) !=
-        IoOutcome::Done) {
+    const IoOutcome outcome = target->Write(static_cast<const std::uint8_t*>(buffer), count, moved);
+    t_lastKernelStatus = target->LastKernelStatus();
+    if (outcome != IoOutcome::Done) {
         return Fail(kErrorDeviceNotConnected);
     }
     if (transferred != nullptr) {
@@ -310,6 +320,33 @@ bool CloseHandle(Handle handle) {
     closed.target->Close();
     return Succeed();
 }
+
+bool DeviceIoControl(Handle handle, std::uint32_t code, const void* input, std::uint32_t inputLength,
+                     void* output, std::uint32_t outputLength, std::uint32_t* returned) {
+    if (returned != nullptr) {
+        *returned = 0;
+    }
+    auto target = TargetOf(handle);
+    if (!target) {
+        return false;
+    }
+    std::size_t moved = 0;
+    const IoOutcome outcome =
+        target->DeviceControl(code, static_cast<const std::uint8_t*>(input), inputLength,
+                              static_cast<std::uint8_t*>(output), outputLength, moved);
+    t_lastKernelStatus = target->LastKernelStatus();
+    if (outcome != IoOutcome::Done) {
+        return Fail(kErrorInvalidParameter);
+    }
+    if (returned != nullptr) {
+        *returned = static_cast<std::uint32_t>(moved);
+    }
+    return Succeed();
+}
+
+std::int32_t GetLastKernelStatus() { return t_lastKernelStatus; }
+
+void SetEnumerationHook(std::function<void()> hook) { EnumerationHook() = std::move(hook); }
 
 std::size_t OpenHandleCount() {
     Registry& r = TheRegistry();

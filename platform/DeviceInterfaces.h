@@ -6,6 +6,7 @@
 // their interfaces here; the calls below never know who the provider is.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -112,6 +113,16 @@ bool ReadFile(Handle handle, void* buffer, std::uint32_t count, std::uint32_t* t
 bool WriteFile(Handle handle, const void* buffer, std::uint32_t count,
                std::uint32_t* transferred);
 bool CloseHandle(Handle handle);
+bool DeviceIoControl(Handle handle, std::uint32_t code, const void* input, std::uint32_t inputLength,
+                     void* output, std::uint32_t outputLength, std::uint32_t* returned);
+
+// The kernel status behind the last failed or completed call of this thread, where the
+// provider has one (a driver stack): the stand-in for reading the last NT status.
+std::int32_t GetLastKernelStatus();
+
+// Called at the start of every enumeration, so a provider can take in devices that arrived
+// since (hotplug) before the snapshot is made. Null to remove.
+void SetEnumerationHook(std::function<void()> hook);
 
 // Open handles across the process; tests use it to prove nothing leaked.
 std::size_t OpenHandleCount();

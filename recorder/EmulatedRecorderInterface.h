@@ -1,30 +1,39 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-// Offers an emulated recorder to the program under the recorder's interface class, the way
-// an attached recorder appears.
+// Plugs an emulated recorder into the process's simulated USB bus, where the device stack
+// finds it and loads kestrel for it, the way an attached recorder appears.
 
 #include <memory>
 
 #include "EmulatedRecorder.h"
-#include "platform/DeviceInterfaces.h"
+
+namespace usb {
+class SimulatedUsbBus;
+}
 
 namespace kemo::recorder {
 
+class EmulatedRecorderUsbDevice;
+
 class AttachedRecorder {
 public:
+    // On the bus of the process's device runtime.
     explicit AttachedRecorder(RecorderConfig config);
+    // On a bus of the caller's, which must outlive this object.
+    AttachedRecorder(RecorderConfig config, usb::SimulatedUsbBus& bus);
     ~AttachedRecorder();
     AttachedRecorder(const AttachedRecorder&) = delete;
     AttachedRecorder& operator=(const AttachedRecorder&) = delete;
 
     EmulatedRecorder& Recorder();
-    // Makes the interface vanish, as pulling the cable does.
+    // Pulls the cable: a surprise removal to the host.
     void Detach();
 
 private:
     std::shared_ptr<EmulatedRecorder> m_recorder;
-    platform::InterfaceRegistration m_registration;
+    std::shared_ptr<EmulatedRecorderUsbDevice> m_device;
+    usb::SimulatedUsbBus* m_bus;
 };
 
 }  // namespace kemo::recorder

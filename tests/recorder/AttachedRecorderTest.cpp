@@ -49,7 +49,7 @@ protected:
 TEST_F(AttachedRecorderTest, IsFoundOpenedOnceAndAnswersThroughTheDeviceCalls) {
     AttachedRecorder attached(BaseConfig());
     const std::string path = FirstInterfacePath();
-    ASSERT_NE(path.find("emulated"), std::string::npos) << path;
+    ASSERT_NE(path.find("{d13e0e98-6e25-4654-9d11-561bef9d28e4}"), std::string::npos) << path;
 
     const Handle handle = OpenPath(path);
     ASSERT_NE(handle, kInvalidHandle);

@@ -1,0 +1,87 @@
+// SPDX-License-Identifier: MIT
+#include "SimulatedUsbBus.h"
+
+#include <algorithm>
+
+#include "platform/Clock.h"
+
+namespace usb {
+
+SimulatedUsbBus::~SimulatedUsbBus() {
+    for (const auto& device : m_devices) {
+        device->Disconnect();
+        device->m_bus = nullptr;
+    }
+}
+
+void SimulatedUsbBus::Attach(std::shared_ptr<SimulatedUsbDevice> device) {
+    device->m_bus = this;
+    device->m_connected = true;
+    device->m_location = "sim-" + std::to_string(m_nextLocation++);
+    m_devices.push_back(device);
+    if (m_started) {
+        m_arrived(device);
+    }
+}
+
+void SimulatedUsbBus::Detach(const std::shared_ptr<SimulatedUsbDevice>& device) {
+    auto it = std::find(m_devices.begin(), m_devices.end(), device);
+    if (it == m_devices.end()) {
+        return;
+    }
+    m_devices.erase(it);
+    device->Disconnect();
+    device->m_bus = nullptr;
+    if (m_started) {
+        m_removed(device);
+    }
+}
+
+std::uint32_t SimulatedUsbBus::BytesPerMs() const {
+    switch (m_speed) {
+        case BusSpeed::Full:
+            return 19 * 64;
+        case BusSpeed::High:
+            return 8 * 13 * 512;
+        case BusSpeed::Unlimited:
+            break;
+    }
+    return 0;
+}
+
+std::uint32_t SimulatedUsbBus::ReserveBusTime(std::size_t n) {
+    const std::uint32_t perMs = BytesPerMs();
+    const std::uint32_t now = platform::TickCount();
+    if (perMs == 0) {
+        return now;
+    }
+    const std::uint64_t nowMicros = static_cast<std::uint64_t>(now) * 1000;
+    const std::uint64_t start = std::max(nowMicros, m_busyUntilMicros);
+    m_busyUntilMicros = start + (static_cast<std::uint64_t>(n) * 1000 + perMs - 1) / perMs;
+    return static_cast<std::uint32_t>((m_busyUntilMicros + 999) / 1000);
+}
+
+void SimulatedUsbBus::Start(ArrivalHandler arrived, RemovalHandler removed) {
+    m_arrived = std::move(arrived);
+    m_removed = std::move(removed);
+    m_started = true;
+    const auto present = m_devices;
+    for (const auto& device : present) {
+        m_arrived(device);
+    }
+}
+
+void SimulatedUsbBus::Service(std::uint32_t) {
+    const auto devices = m_devices;
+    for (const auto& device : devices) {
+        device->Service();
+    }
+    for (const auto& device : devices) {
+        if (device->m_disconnectRequested) {
+            device->m_disconnectRequested = false;
+            Detach(device);
+        }
+    }
+}
+
+}  // namespace usb
