@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "CommandContext.h"
 
+#include "platform/stack/DeviceRuntime.h"
+
 #include "DeviceArguments.h"
 #include "ExitStatus.h"
 #include "link/DeviceText.h"
@@ -68,8 +70,16 @@ bool CommandContext::Attach() {
         return true;
     }
     if (status == LinkStatus::SendFailed) {
-        // The channel would not open: nothing of the recorder's class is present.
-        Fail("no recorder attached");
+        // The channel would not open: nothing of the recorder's class is present, or a
+        // recorder is there but cannot be used.
+        const stack::DeviceRuntime& runtime = stack::DeviceRuntime::Instance();
+        if (const std::string problem = runtime.RecorderProblem(); !problem.empty()) {
+            Fail("no recorder attached that can be used: " + problem);
+        } else if (!runtime.DriverProblem().empty()) {
+            Fail("no recorder attached: " + runtime.DriverProblem());
+        } else {
+            Fail("no recorder attached");
+        }
     } else {
         Fail("no recorder attached that completes the handshake: " + std::string(Describe(status)) +
              " (status " + std::to_string(ToInt(status)) + ")");

@@ -13,6 +13,7 @@
 #include "LinkSession.h"
 #include "LocaleCodePage.h"
 #include "link/DeviceText.h"
+#include "platform/stack/DeviceRuntime.h"
 #include "recorder/EmulatedRecorderInterface.h"
 #include "recorder/RecorderConfig.h"
 
@@ -48,6 +49,8 @@ int RunKemoctl(std::span<const std::string> arguments, std::ostream& out, std::o
 
     const int codePage = line.codePage.value_or(CodePageFromEnvironment());
     SetWireCodePage(codePage);
+    // The device stack comes up first: it loads the driver and finds attached recorders.
+    stack::DeviceRuntime::Instance();
 
     // Declared in this order so they end in reverse: the link closes (and the trace sees it),
     // the trace stops and is written out, and only then does the recorder go away.
