@@ -290,7 +290,9 @@ void EmulatedRecorder::Impl::QueueData(std::vector<std::uint8_t> bytes) {
 // ---- public face ---------------------------------------------------------------------------
 
 EmulatedRecorder::EmulatedRecorder(RecorderConfig config)
-    : m_impl(std::make_unique<Impl>(std::move(config))) {}
+    : m_impl(std::make_unique<Impl>(std::move(config))) {
+    m_impl->faults.Plan().unplugAfterBytes = m_impl->config.unplugAfterBytes;
+}
 
 EmulatedRecorder::~EmulatedRecorder() = default;
 

@@ -63,6 +63,11 @@ RecorderConfig LoadRecorderConfig(const std::filesystem::path& root, int default
     ReadNumber(file, "Timing", "PendingBusyMs", config.pendingBusyMs);
     ReadNumber(file, "Timing", "ReceiveBufferBytes", config.receiveBufferBytes);
     ReadNumber(file, "Timing", "DrainBytesPerMs", config.drainBytesPerMs);
+    std::uint64_t unplugAfter = 0;
+    ReadNumber(file, "Faults", "UnplugAfterBytes", unplugAfter);
+    if (unplugAfter > 0) {
+        config.unplugAfterBytes = unplugAfter;
+    }
     std::uint32_t codePage = 0;
     ReadNumber(file, "Text", "CodePage", codePage);
     if (IsSupportedCodePage(static_cast<int>(codePage))) {

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 
 namespace kemo::recorder {
@@ -13,6 +14,7 @@ namespace kemo::recorder {
 //   [Firmware] Name=KEMO Recorder   FirstVersion=0x0102   SecondVersion=0x0304
 //   [Storage]  SystemTotalBytes=268435456   SdCardTotalBytes=2097152000
 //   [Timing]   PendingBusyMs=200   ReceiveBufferBytes=131072   DrainBytesPerMs=65536
+//   [Faults]   UnplugAfterBytes=N  (pulls the cable after N bytes moved; for trying failures)
 //   [Text]     CodePage=1252   (1250, 1251, 1252, 1254, 932, 936, 949, 950; others ignored)
 // The SD card (area D) is present while the folder DIR/D exists.
 struct RecorderConfig {
@@ -35,6 +37,9 @@ struct RecorderConfig {
     // Download receive buffer: its size and how fast it drains into storage.
     std::uint32_t receiveBufferBytes = 128 * 1024;
     std::uint32_t drainBytesPerMs = 64 * 1024;
+
+    // Armed when the recorder starts.
+    std::optional<std::uint64_t> unplugAfterBytes;
 };
 
 // Reads DIR/recorder.ini over the defaults (codePage is the caller's unless the file sets it).
