@@ -1,0 +1,317 @@
+// SPDX-License-Identifier: MIT
+// kestrel on the device stack, seen from both ends: the user-mode calls above and the USB
+// device below.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "ScriptedUsbDevice.h"
+#include "link/Channel.h"
+#include "platform/Clock.h"
+#include "platform/DeviceInterfaces.h"
+#include "platform/kernel/NtStatus.h"
+#include "platform/stack/DeviceStack.h"
+#include "platform/usb/SimulatedUsbBus.h"
+
+namespace kemo::test {
+namespace {
+
+using namespace platform;
+
+constexpr std::uint32_t kVendorIn = 0x222000;
+constexpr std::uint32_t kVendorOut = 0x222004;
+
+class DriverStackTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string whyNot;
+        ASSERT_TRUE(m_stack.LoadDriver(KEMO_TEST_DRIVER_DIR "/kestrel.inf", whyNot)) << whyNot;
+        m_stack.AddBackend(m_bus);
+    }
+    void TearDown() override { EXPECT_EQ(OpenHandleCount(), 0u) << "a test leaked a handle"; }
+
+    std::shared_ptr<ScriptedUsbDevice> Plug(usb::DeviceDescription description = RecorderDescription()) {
+        auto device = std::make_shared<ScriptedUsbDevice>(std::move(description));
+        m_bus.Attach(device);
+        return device;
+    }
+
+    static std::vector<std::string> InterfacePaths() {
+        std::vector<std::string> paths;
+        const DeviceInfoSet set = GetClassDevs(kKemoInterfaceClass, kDigcfPresent | kDigcfDeviceInterface);
+        for (std::uint32_t i = 0;; ++i) {
+            DeviceInterfaceData data;
+            data.cbSize = sizeof data;
+            if (!EnumDeviceInterfaces(set, kKemoInterfaceClass, i, &data)) {
+                break;
+            }
+            std::uint32_t required = 0;
+            GetDeviceInterfaceDetail(set, &data, nullptr, 0, &required);
+            std::vector<std::uint8_t> buffer(required);
+            auto* detail = reinterpret_cast<DeviceInterfaceDetail*>(buffer.data());
+            detail->cbSize = kDeviceInterfaceDetailHeaderSize;
+            if (GetDeviceInterfaceDetail(set, &data, detail, required, nullptr)) {
+                paths.emplace_back(detail->devicePath);
+            }
+        }
+        DestroyDeviceInfoList(set);
+        return paths;
+    }
+
+    static Handle Open(const std::string& path) {
+        return CreateFile(path.c_str(), kGenericRead | kGenericWrite, kFileShareRead | kFileShareWrite,
+                          kOpenExisting, kFileAttributeNormal);
+    }
+
+    // The one recorder's handle; the test closes it.
+    static Handle OpenOnly() {
+        const auto paths = InterfacePaths();
+        EXPECT_EQ(paths.size(), 1u);
+        return paths.empty() ? kInvalidHandle : Open(paths[0]);
+    }
+
+    ScopedVirtualClock m_clock;
+    usb::SimulatedUsbBus m_bus;
+    stack::DeviceStack m_stack;
+};
+
+TEST_F(DriverStackTest, AReadOfZeroBytesCompletesAtOnceAndSendsNothing) {
+    auto device = Plug();
+    const Handle h = OpenOnly();
+    ASSERT_NE(h, kInvalidHandle);
+    std::uint8_t buffer[64];
+    std::uint32_t got = 99;
+    EXPECT_TRUE(ReadFile(h, buffer, 0, &got));
+    EXPECT_EQ(got, 0u);
+    EXPECT_EQ(device->bulkInAttempts, 0);
+    CloseHandle(h);
+}
+
+TEST_F(DriverStackTest, AReadReturnsThePacketTheDeviceSent) {
+    auto device = Plug();
+    device->inPackets.push_back({Bytes(64, 0x11), std::nullopt});
+    device->inPackets.push_back({Bytes(10, 0x22), std::nullopt});
+    const Handle h = OpenOnly();
+    std::uint8_t buffer[64];
+    std::uint32_t got = 0;
+    ASSERT_TRUE(ReadFile(h, buffer, 64, &got));
+    EXPECT_EQ(got, 64u);
+    EXPECT_EQ(buffer[63], 0x11);
+    ASSERT_TRUE(ReadFile(h, buffer, 64, &got));
+    EXPECT_EQ(got, 10u) << "a shorter packet gives its own length";
+    EXPECT_EQ(buffer[9], 0x22);
+    CloseHandle(h);
+}
+
+TEST_F(DriverStackTest, AWriteOf5000BytesSendsAndReports4096) {
+    auto device = Plug();
+    const Handle h = OpenOnly();
+    std::vector<std::uint8_t> data(5000, 0x5A);
+    std::uint32_t written = 0;
+    ASSERT_TRUE(WriteFile(h, data.data(), 5000, &written));
+    EXPECT_EQ(written, 4096u);
+    EXPECT_EQ(device->outData.size(), 4096u);
+    CloseHandle(h);
+}
+
+TEST_F(DriverStackTest, AReadStaysPendingUntilTheDeviceSendsData) {
+    auto device = Plug();
+    const Handle h = OpenOnly();
+    const std::uint32_t start = m_clock.Now();
+    device->inPackets.push_back({Bytes(64, 0x33), start + 700});
+    std::uint8_t buffer[64];
+    std::uint32_t got = 0;
+    ASSERT_TRUE(ReadFile(h, buffer, 64, &got));
+    EXPECT_EQ(got, 64u);
+    EXPECT_GE(m_clock.Now() - start, 700u);
+    CloseHandle(h);
+}
+
+TEST_F(DriverStackTest, AReadTheDeviceNeverAnswersIsCancelledAtTheCallersBound) {
+    auto device = Plug();
+    const Handle h = OpenOnly();
+    std::uint8_t buffer[64];
+    std::uint32_t got = 1;
+    EXPECT_FALSE(ReadFile(h, buffer, 64, &got));
+    EXPECT_EQ(got, 0u);
+    EXPECT_EQ(GetLastKernelStatus(), kernel::STATUS_CANCELLED);
+    EXPECT_EQ(device->PendingTransfers(), 0u) << "the cancelled transfer is gone from the bus";
+    CloseHandle(h);
+}
+
+TEST_F(DriverStackTest, DeviceControlAcceptsOnlyTheTwoVendorCodes) {
+    auto device = Plug();
+    const Handle h = OpenOnly();
+    std::uint8_t block[8] = {};
+    std::uint32_t returned = 0;
+    EXPECT_FALSE(DeviceIoControl(h, 0x222008, block, sizeof block, nullptr, 0, &returned));
+    EXPECT_EQ(GetLastKernelStatus(), kernel::STATUS_INVALID_PARAMETER);
+    EXPECT_FALSE(DeviceIoControl(h, kVendorOut, nullptr, 0, nullptr, 0, &returned))
+        << "no input buffer";
+    EXPECT_EQ(GetLastKernelStatus(), kernel::STATUS_INVALID_PARAMETER);
+    EXPECT_TRUE(device->vendorRequests.empty());
+    CloseHandle(h);
+}
+
+TEST_F(DriverStackTest, VendorCodesReachTheDeviceWithTheBlocksFields) {
+    auto device = Plug();
+    const Handle h = OpenOnly();
+    //                       -   req   value       -     length      data
+    std::uint8_t out[11] = {0, 0x12, 0x56, 0x34, 0, 0, 3, 0, 'a', 'b', 'c'};
+    std::uint32_t returned = 7;
+    ASSERT_TRUE(DeviceIoControl(h, kVendorOut, out, sizeof out, nullptr, 0, &returned));
+    EXPECT_EQ(returned, 0u);
+    std::uint8_t in[12] = {0, 0x21, 0x01, 0x00, 0, 0, 4, 0};
+    ASSERT_TRUE(DeviceIoControl(h, kVendorIn, in, sizeof in, in, sizeof in, &returned));
+    EXPECT_EQ(returned, 0u) << "no data goes back to the caller";
+
+    ASSERT_EQ(device->vendorRequests.size(), 2u);
+    const usb::SetupPacket& first = device->vendorRequests[0];
+    EXPECT_EQ(first.requestType, 0x42) << "vendor, to an endpoint, host to device";
+    EXPECT_EQ(first.request, 0x12);
+    EXPECT_EQ(first.value, 0x3456);
+    EXPECT_EQ(first.index, 0);
+    EXPECT_EQ(first.length, 3);
+    EXPECT_EQ(device->vendorData[0], (Bytes{'a', 'b', 'c'}));
+    const usb::SetupPacket& second = device->vendorRequests[1];
+    EXPECT_EQ(second.requestType, 0xC2) << "vendor, to an endpoint, device to host";
+    EXPECT_EQ(second.request, 0x21);
+    EXPECT_EQ(second.value, 1);
+    EXPECT_EQ(second.length, 4);
+    CloseHandle(h);
+}
+
+TEST_F(DriverStackTest, AVendorBlockWhoseDataRunsPastTheBufferIsRefused) {
+    auto device = Plug();
+    const Handle h = OpenOnly();
+    std::uint8_t block[10] = {0, 1, 0, 0, 0, 0, 200, 0, 'x', 'y'};
+    std::uint32_t returned = 0;
+    EXPECT_FALSE(DeviceIoControl(h, kVendorOut, block, sizeof block, nullptr, 0, &returned));
+    EXPECT_EQ(GetLastKernelStatus(), kernel::STATUS_INVALID_PARAMETER);
+    EXPECT_TRUE(device->vendorRequests.empty());
+    CloseHandle(h);
+}
+
+TEST_F(DriverStackTest, TwoRecordersGetUnitsZeroAndOneAndTheProgramUsesTheFirst) {
+    auto first = Plug();
+    auto second = Plug();
+    const auto devices = m_stack.Devices();
+    ASSERT_EQ(devices.size(), 2u);
+    EXPECT_EQ(devices[0].parameters.at("Unit"), "0");
+    EXPECT_EQ(devices[1].parameters.at("Unit"), "1");
+    EXPECT_EQ(InterfacePaths().size(), 2u);
+
+    first->inPackets.push_back({Bytes(64, 1), std::nullopt});
+    Channel channel;
+    ASSERT_TRUE(channel.OpenChannel());
+    std::uint8_t block[64];
+    EXPECT_EQ(channel.ReadBlock(block), 64u);
+    channel.CloseChannel();
+    EXPECT_EQ(first->bulkInAttempts, 1);
+    EXPECT_EQ(second->bulkInAttempts, 0);
+}
+
+TEST_F(DriverStackTest, ASecondOpenFails) {
+    Plug();
+    const auto paths = InterfacePaths();
+    ASSERT_EQ(paths.size(), 1u);
+    const Handle h = Open(paths[0]);
+    ASSERT_NE(h, kInvalidHandle);
+    EXPECT_EQ(Open(paths[0]), kInvalidHandle);
+    EXPECT_EQ(GetLastError(), kErrorAccessDenied);
+    CloseHandle(h);
+    const Handle again = Open(paths[0]);
+    EXPECT_NE(again, kInvalidHandle) << "free again once closed";
+    CloseHandle(again);
+}
+
+TEST_F(DriverStackTest, AfterSurpriseRemovalAnOpenHandleGetsDeletePending) {
+    auto device = Plug();
+    const Handle h = OpenOnly();
+    m_bus.Detach(device);
+    std::uint8_t buffer[64];
+    std::uint32_t got = 0;
+    EXPECT_FALSE(ReadFile(h, buffer, 64, &got));
+    EXPECT_EQ(GetLastKernelStatus(), kernel::STATUS_DELETE_PENDING);
+    EXPECT_TRUE(InterfacePaths().empty());
+    EXPECT_EQ(m_stack.Devices().size(), 1u) << "removal waits for the last handle";
+    CloseHandle(h);
+    EXPECT_TRUE(m_stack.Devices().empty());
+}
+
+TEST_F(DriverStackTest, ADeviceWithoutConfigurationOneDoesNotStart) {
+    usb::DeviceDescription description = RecorderDescription();
+    description.configurationValue = 2;
+    Plug(description);
+    const auto devices = m_stack.Devices();
+    ASSERT_EQ(devices.size(), 1u);
+    EXPECT_FALSE(devices[0].started);
+    EXPECT_EQ(devices[0].startStatus, kernel::STATUS_UNSUCCESSFUL);
+    EXPECT_TRUE(InterfacePaths().empty());
+}
+
+TEST_F(DriverStackTest, ADeviceWithOnlyBulkInStartsAndReads) {
+    usb::DeviceDescription description = RecorderDescription();
+    description.endpoints = {{0x81, 64}};
+    auto device = Plug(description);
+    ASSERT_TRUE(m_stack.Devices().at(0).started);
+    device->inPackets.push_back({Bytes(64, 7), std::nullopt});
+    const Handle h = OpenOnly();
+    std::uint8_t buffer[64];
+    std::uint32_t got = 0;
+    EXPECT_TRUE(ReadFile(h, buffer, 64, &got));
+    EXPECT_EQ(got, 64u);
+    std::uint32_t written = 0;
+    EXPECT_FALSE(WriteFile(h, buffer, 64, &written)) << "there is no OUT pipe to write to";
+    CloseHandle(h);
+}
+
+TEST_F(DriverStackTest, AnotherVendorsDeviceGetsNoDriver) {
+    usb::DeviceDescription description = RecorderDescription();
+    description.productId = 0x0001;
+    Plug(description);
+    ASSERT_EQ(m_stack.Devices().size(), 1u);
+    EXPECT_FALSE(m_stack.Devices()[0].hasDriver);
+    EXPECT_TRUE(InterfacePaths().empty());
+}
+
+TEST_F(DriverStackTest, StopThenStartSelectsTheConfigurationAgainAndRebindsThePipes) {
+    auto device = Plug();
+    const std::string location = m_stack.Devices().at(0).location;
+    EXPECT_EQ(m_stack.StopDevice(location), kernel::STATUS_SUCCESS);
+    EXPECT_TRUE(InterfacePaths().empty()) << "a stopped device offers no interface";
+    EXPECT_EQ(m_stack.StartDevice(location), kernel::STATUS_SUCCESS);
+    EXPECT_EQ(device->ConfigurationHistory(), (std::vector<std::uint8_t>{1, 0, 1}));
+
+    device->inPackets.push_back({Bytes(64, 9), std::nullopt});
+    const Handle h = OpenOnly();
+    std::uint8_t buffer[64];
+    std::uint32_t got = 0;
+    EXPECT_TRUE(ReadFile(h, buffer, 64, &got));
+    EXPECT_EQ(got, 64u);
+    std::uint32_t written = 0;
+    EXPECT_TRUE(WriteFile(h, buffer, 64, &written));
+    EXPECT_EQ(written, 64u);
+    CloseHandle(h);
+}
+
+TEST_F(DriverStackTest, AReadWhileStoppedIsHeldAndRunsAfterTheNextStart) {
+    auto device = Plug();
+    const Handle h = OpenOnly();
+    const std::string location = m_stack.Devices().at(0).location;
+    ASSERT_EQ(m_stack.StopDevice(location), kernel::STATUS_SUCCESS);
+    std::uint8_t buffer[64];
+    std::uint32_t got = 0;
+    EXPECT_FALSE(ReadFile(h, buffer, 64, &got)) << "held until the caller's bound";
+    EXPECT_EQ(GetLastKernelStatus(), kernel::STATUS_CANCELLED);
+    EXPECT_EQ(device->bulkInAttempts, 0) << "nothing reached the device while it was stopped";
+    ASSERT_EQ(m_stack.StartDevice(location), kernel::STATUS_SUCCESS);
+    device->inPackets.push_back({Bytes(64, 4), std::nullopt});
+    EXPECT_TRUE(ReadFile(h, buffer, 64, &got));
+    CloseHandle(h);
+}
+
+}  // namespace
+}  // namespace kemo::test
