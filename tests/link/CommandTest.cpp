@@ -58,7 +58,7 @@ TEST_P(PendingCommandTest, SendsItsPayloadSleepsAndPollsUntilItsDeadline) {
     EXPECT_EQ(Now() - start, c.sleepMs);
     EXPECT_EQ(WordAt(device().writes.at(0), 0), wire::CommandWord(0x80, c.code));
     EXPECT_EQ(SentPayload(device().writes), c.payload) << Hex(SentPayload(device().writes));
-    EXPECT_TRUE(device().isOpen) << "pending commands keep the channel for their polls";
+    EXPECT_TRUE(device().IsOpen()) << "pending commands keep the channel for their polls";
 
     Advance(c.deadlineMs - 1);
     EXPECT_EQ(LinkPoll(), LinkStatus::Running);
@@ -187,8 +187,8 @@ TEST_F(LinkTest, TheFirstOfTwoRecordersIsOpenedAndTheSecondIgnored) {
     device().Queue(StatusBlock(0));
     DriveInfo info;
     LinkReadDriveInfo(DeviceArea::System, info);
-    EXPECT_EQ(device().opens, 1);
-    EXPECT_EQ(second.device->opens, 0);
+    EXPECT_TRUE(device().Reached());
+    EXPECT_FALSE(second.device->Reached());
 }
 
 TEST_F(LinkTest, TheDeviceIsExclusive) {
@@ -202,11 +202,11 @@ TEST_F(LinkTest, AReplacedRecorderIsFoundByTheNextRequestAfterAClose) {
     DriveInfo info;
     device().Queue(StatusBlock(0));
     LinkReadDriveInfo(DeviceArea::System, info);
-    m_fake.registration.Reset();
+    m_fake.Unplug();
     AttachedFake replug;
     replug.device->Queue(StatusBlock(0));
     LinkReadDriveInfo(DeviceArea::System, info);
-    EXPECT_EQ(replug.device->opens, 1);
+    EXPECT_TRUE(replug.device->Reached());
 }
 
 }  // namespace

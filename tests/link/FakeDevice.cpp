@@ -6,23 +6,34 @@
 #include <cstring>
 
 #include "link/WireFormat.h"
+#include "platform/DeviceInterfaces.h"
+#include "platform/stack/DeviceRuntime.h"
+#include "platform/usb/SimulatedUsbBus.h"
 
 namespace kemo::test {
 
-bool FakeDevice::Open() {
-    if (isOpen) {
-        return false;
-    }
-    isOpen = true;
-    ++opens;
-    return true;
+namespace {
+
+usb::DeviceDescription RecorderDescriptors() {
+    usb::DeviceDescription d;
+    d.vendorId = 0x1209;
+    d.productId = 0x000A;
+    d.endpoints = {{0x81, 512}, {0x01, 512}};
+    return d;
 }
 
-void FakeDevice::Close() { isOpen = false; }
+}  // namespace
 
-platform::IoOutcome FakeDevice::Read(std::uint8_t* buffer, std::size_t n, std::uint32_t,
-                                     std::size_t& transferred) {
+FakeDevice::FakeDevice() : SimulatedUsbDevice(RecorderDescriptors()) {}
+
+bool FakeDevice::IsOpen() { return platform::OpenHandleCount() > 0; }
+
+usb::DeviceAnswer FakeDevice::OnBulkIn(std::uint8_t, std::uint8_t* buffer, std::size_t n,
+                                       std::size_t& transferred) {
     transferred = 0;
+    if (m_silent) {
+        return usb::DeviceAnswer::Nak;
+    }
     readSizes.push_back(n);
     ReadAnswer answer;
     if (!answers.empty()) {
@@ -35,9 +46,11 @@ platform::IoOutcome FakeDevice::Read(std::uint8_t* buffer, std::size_t n, std::u
     }
     switch (answer.kind) {
         case ReadAnswer::Kind::Silence:
-            return platform::IoOutcome::TimedOut;
+            m_silent = true;
+            return usb::DeviceAnswer::Nak;
         case ReadAnswer::Kind::Gone:
-            return platform::IoOutcome::Failed;
+            RequestDisconnect();
+            return usb::DeviceAnswer::Stall;
         case ReadAnswer::Kind::Data:
             break;
     }
@@ -49,20 +62,34 @@ platform::IoOutcome FakeDevice::Read(std::uint8_t* buffer, std::size_t n, std::u
                             Bytes(answer.data.begin() + static_cast<long>(transferred),
                                   answer.data.end())});
     }
-    return platform::IoOutcome::Done;
+    return usb::DeviceAnswer::Done;
 }
 
-platform::IoOutcome FakeDevice::Write(const std::uint8_t* buffer, std::size_t n,
-                                      std::size_t& transferred) {
+usb::DeviceAnswer FakeDevice::OnBulkOut(std::uint8_t, const std::uint8_t* buffer, std::size_t n,
+                                        std::size_t& transferred) {
     transferred = std::min(n, writeLimit);
     writes.emplace_back(buffer, buffer + n);
-    return platform::IoOutcome::Done;
+    return usb::DeviceAnswer::Done;
 }
 
-AttachedFake::AttachedFake()
-    : device(std::make_shared<FakeDevice>()),
-      registration(platform::RegisterDeviceInterface(platform::kKemoInterfaceClass, "fake",
-                                                     device)) {}
+void FakeDevice::CancelBulk(std::uint64_t id) {
+    m_silent = false;
+    SimulatedUsbDevice::CancelBulk(id);
+}
+
+AttachedFake::AttachedFake() : device(std::make_shared<FakeDevice>()) {
+    stack::DeviceRuntime::Instance().SimulatedBus().Attach(device);
+    attached = true;
+}
+
+AttachedFake::~AttachedFake() { Unplug(); }
+
+void AttachedFake::Unplug() {
+    if (attached) {
+        stack::DeviceRuntime::Instance().SimulatedBus().Detach(device);
+        attached = false;
+    }
+}
 
 Bytes StatusBlock(std::uint8_t state, std::uint32_t bufferCount) {
     Bytes block(64, 0);

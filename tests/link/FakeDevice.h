@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-// A device that a test scripts block by block: it records every write and answers each read
-// from a queue of answers, or from a default answer when the queue is empty.
+// A recorder that a test scripts block by block: it records every write and answers each read
+// from a queue of answers, or from a default answer when the queue is empty. It is a USB
+// device on the process's simulated bus, so the link reaches it through kestrel.
 
 #include <cstdint>
 #include <deque>
@@ -11,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/DeviceInterfaces.h"
+#include "platform/usb/SimulatedUsbDevice.h"
 
 namespace kemo::test {
 
@@ -22,17 +23,17 @@ struct ReadAnswer {
     Bytes data;  // delivered as is; what a read does not take stays for the next read
 };
 
-class FakeDevice : public platform::DeviceFileTarget {
+class FakeDevice : public usb::SimulatedUsbDevice {
 public:
-    bool Open() override;
-    void Close() override;
-    platform::IoOutcome Read(std::uint8_t* buffer, std::size_t n, std::uint32_t waitMs,
-                             std::size_t& transferred) override;
-    platform::IoOutcome Write(const std::uint8_t* buffer, std::size_t n,
-                              std::size_t& transferred) override;
+    FakeDevice();
 
     void Queue(Bytes block) { answers.push_back({ReadAnswer::Kind::Data, std::move(block)}); }
     void QueueSilence() { answers.push_back({ReadAnswer::Kind::Silence, {}}); }
+
+    // Whether any read or write reached the device.
+    bool Reached() const { return !readSizes.empty() || !writes.empty(); }
+    // Whether a handle of the program is open on a recorder.
+    static bool IsOpen();
 
     std::deque<ReadAnswer> answers;
     // Used when the queue is empty; an idle status block unless a test says otherwise.
@@ -41,15 +42,31 @@ public:
     std::vector<std::size_t> readSizes;
     // Writes report this many bytes at most (to fake a short write); unlimited by default.
     std::size_t writeLimit = SIZE_MAX;
-    int opens = 0;
-    bool isOpen = false;
+
+    void CancelBulk(std::uint64_t id) override;
+
+protected:
+    usb::DeviceAnswer OnBulkOut(std::uint8_t endpoint, const std::uint8_t* data, std::size_t n,
+                                std::size_t& accepted) override;
+    usb::DeviceAnswer OnBulkIn(std::uint8_t endpoint, std::uint8_t* data, std::size_t n,
+                               std::size_t& delivered) override;
+
+private:
+    bool m_silent = false;  // the read in flight gets no answer until it is cancelled
 };
 
-// Registers a fake device under the recorder's interface class for the test's lifetime.
+// Plugs a fake recorder into the process's simulated bus for the test's lifetime.
 struct AttachedFake {
     AttachedFake();
+    ~AttachedFake();
+    AttachedFake(const AttachedFake&) = delete;
+    AttachedFake& operator=(const AttachedFake&) = delete;
+
+    // Pulls the cable.
+    void Unplug();
+
     std::shared_ptr<FakeDevice> device;
-    platform::InterfaceRegistration registration;
+    bool attached = false;
 };
 
 // Block builders.

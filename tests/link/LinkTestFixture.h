@@ -8,6 +8,7 @@
 #include "FakeDevice.h"
 #include "link/DeviceLink.h"
 #include "platform/Clock.h"
+#include "platform/DeviceInterfaces.h"
 
 namespace kemo::test {
 

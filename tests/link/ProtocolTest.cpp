@@ -95,7 +95,7 @@ TEST_F(LinkTest, HandshakeSendsTheFiveWordsAndAcceptsTheirComplements) {
     for (std::size_t i = 0; i < 5; ++i) {
         EXPECT_EQ(WordAt(device().writes[0], 4 + i), kHandshakeWords[i]);
     }
-    EXPECT_FALSE(device().isOpen) << "one-shot calls close the channel";
+    EXPECT_FALSE(device().IsOpen()) << "one-shot calls close the channel";
 }
 
 TEST_F(LinkTest, HandshakeWithOneWrongWordIs5) {
@@ -165,7 +165,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& row) { return std::string(row.param.name); });
 
 TEST_F(LinkTest, ANeverOpeningChannelEndsTheCommandWith2) {
-    m_fake.registration.Reset();
+    m_fake.Unplug();
     EXPECT_EQ(LinkHandshake(), LinkStatus::SendFailed);
 }
 

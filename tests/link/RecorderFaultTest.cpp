@@ -10,6 +10,7 @@
 #include "link/DeviceLink.h"
 #include "link/LinkFacade.h"
 #include "platform/Clock.h"
+#include "platform/DeviceInterfaces.h"
 #include "recorder/EmulatedRecorderInterface.h"
 
 namespace kemo::test {

@@ -332,7 +332,7 @@ TEST_F(TransferTest, AFirmwareImageGoesOutWithItsParametersAndChecksum) {
     const Bytes data = DataWrites(1);
     EXPECT_EQ(data.size(), 16384u + 3648u);
     EXPECT_EQ(WordAt(data, 5000), wire::WordSum(data.data(), 5000));
-    EXPECT_FALSE(device().isOpen);
+    EXPECT_FALSE(device().IsOpen());
 }
 
 TEST_F(TransferTest, AFirmwareImageTheDeviceRejectsIs5) {
