@@ -13,6 +13,8 @@
 
 #include "link/DeviceLink.h"
 #include "link/LinkFacade.h"
+#include "platform/stack/DeviceRuntime.h"
+#include "platform/usb/SimulatedUsbBus.h"
 #include "recorder/EmulatedRecorderInterface.h"
 
 namespace {
@@ -90,7 +92,18 @@ bool Upload(const std::string& device, const fs::path& pc) {
     return s == kemo::LinkStatus::Ok;
 }
 
+// The bus the recorder hangs on: 0 unlimited, 1 full speed (12 Mbit/s), 2 high speed.
+void SetBus(benchmark::State& state) {
+    static const usb::BusSpeed speeds[] = {usb::BusSpeed::Unlimited, usb::BusSpeed::Full,
+                                           usb::BusSpeed::High};
+    const auto index = static_cast<std::size_t>(state.range(1));
+    stack::DeviceRuntime::Instance().SimulatedBus().SetSpeed(speeds[index]);
+    static const char* labels[] = {"unlimited bus", "full-speed bus", "high-speed bus"};
+    state.SetLabel(labels[index]);
+}
+
 void BM_Download(benchmark::State& state) {
+    SetBus(state);
     Workspace ws;
     kemo::recorder::AttachedRecorder recorder(FastRecorder(ws.root / "recorder"));
     const auto size = static_cast<std::size_t>(state.range(0));
@@ -98,7 +111,8 @@ void BM_Download(benchmark::State& state) {
     MakeFile(pc, size);
     for (auto _ : state) {
         if (!Download(pc, "D:\\bench.bin")) {
-            state.SkipWithError(("download failed: status " + std::to_string(g_lastStatus)).c_str());
+            state.SkipWithError(
+                ("download failed: status " + std::to_string(g_lastStatus)).c_str());
             break;
         }
     }
@@ -106,6 +120,7 @@ void BM_Download(benchmark::State& state) {
 }
 
 void BM_Upload(benchmark::State& state) {
+    SetBus(state);
     Workspace ws;
     kemo::recorder::AttachedRecorder recorder(FastRecorder(ws.root / "recorder"));
     const auto size = static_cast<std::size_t>(state.range(0));
@@ -121,6 +136,7 @@ void BM_Upload(benchmark::State& state) {
 
 // Peak resident memory while a 100 MB file comes up: the upload keeps one chunk, not the file.
 void BM_UploadPeakMemory(benchmark::State& state) {
+    stack::DeviceRuntime::Instance().SimulatedBus().SetSpeed(usb::BusSpeed::Unlimited);
     Workspace ws;
     kemo::recorder::AttachedRecorder recorder(FastRecorder(ws.root / "recorder"));
     constexpr std::size_t kSize = 100u * 1000 * 1000;
@@ -143,8 +159,14 @@ void BM_UploadPeakMemory(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_Download)->Arg(1 << 20)->Arg(16 << 20)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_Upload)->Arg(1 << 20)->Arg(16 << 20)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Download)
+    ->ArgsProduct({{1 << 20, 16 << 20}, {0, 1, 2}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK(BM_Upload)
+    ->ArgsProduct({{1 << 20, 16 << 20}, {0, 1, 2}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 BENCHMARK(BM_UploadPeakMemory)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 BENCHMARK_MAIN();

@@ -22,7 +22,8 @@ struct DeviceInfoSetOwner {
 // The path of the first present interface of the recorder's class, or empty.
 bool FirstInterfacePath(std::unique_ptr<std::uint8_t[]>& detailBuffer) {
     using namespace platform;
-    DeviceInfoSetOwner owner{GetClassDevs(kKemoInterfaceClass, kDigcfPresent | kDigcfDeviceInterface)};
+    DeviceInfoSetOwner owner{
+        GetClassDevs(kKemoInterfaceClass, kDigcfPresent | kDigcfDeviceInterface)};
     if (owner.set == kInvalidDeviceInfoSet) {
         return false;
     }
@@ -45,7 +46,9 @@ bool FirstInterfacePath(std::unique_ptr<std::uint8_t[]>& detailBuffer) {
 
 }  // namespace
 
-Channel::~Channel() { CloseChannel(); }
+Channel::~Channel() {
+    CloseChannel();
+}
 
 bool Channel::OpenChannel() {
     if (IsChannelOpen()) {
@@ -55,9 +58,9 @@ bool Channel::OpenChannel() {
     std::unique_ptr<std::uint8_t[]> detailBuffer;
     if (FirstInterfacePath(detailBuffer)) {
         const auto* detail = reinterpret_cast<const DeviceInterfaceDetail*>(detailBuffer.get());
-        m_handle = CreateFile(detail->devicePath, kGenericRead | kGenericWrite,
-                              kFileShareRead | kFileShareWrite, kOpenExisting,
-                              kFileAttributeNormal);
+        m_handle =
+            CreateFile(detail->devicePath, kGenericRead | kGenericWrite,
+                       kFileShareRead | kFileShareWrite, kOpenExisting, kFileAttributeNormal);
     }
     const bool opened = IsChannelOpen();
     if (m_observer != nullptr) {
@@ -66,7 +69,9 @@ bool Channel::OpenChannel() {
     return opened;
 }
 
-bool Channel::IsChannelOpen() const { return m_handle != platform::kInvalidHandle; }
+bool Channel::IsChannelOpen() const {
+    return m_handle != platform::kInvalidHandle;
+}
 
 void Channel::CloseChannel() {
     if (!IsChannelOpen()) {

@@ -84,14 +84,13 @@ bool DeviceLink::WaitReady(std::uint32_t timeoutMs) {
     }
 }
 
-LinkStatus DeviceLink::SendRequest(std::uint8_t cls, std::uint8_t code,
-                                   const std::uint8_t* payload, std::size_t length,
-                                   std::uint32_t value) {
+LinkStatus DeviceLink::SendRequest(std::uint8_t cls, std::uint8_t code, const std::uint8_t* payload,
+                                   std::size_t length, std::uint32_t value) {
     m_header.fill(0);
     Set(LinkStatus::Ok);
     constexpr std::size_t kMaxPayload = 4096;
-    if ((cls != kClassTransfer && cls != kClassDevice && cls != kClassFileSystem) ||
-        code > 0x3F || length > kMaxPayload || (length > 0 && payload == nullptr)) {
+    if ((cls != kClassTransfer && cls != kClassDevice && cls != kClassFileSystem) || code > 0x3F ||
+        length > kMaxPayload || (length > 0 && payload == nullptr)) {
         return Set(LinkStatus::SendFailed);
     }
     const std::uint32_t command = CommandWord(cls, code);

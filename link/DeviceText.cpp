@@ -59,13 +59,19 @@ private:
     iconv_t m_cd;
 };
 
-std::string CodePageName(int codePage) { return "CP" + std::to_string(codePage); }
+std::string CodePageName(int codePage) {
+    return "CP" + std::to_string(codePage);
+}
 
 }  // namespace
 
-void SetWireCodePage(int codePage) { g_wireCodePage.store(codePage); }
+void SetWireCodePage(int codePage) {
+    g_wireCodePage.store(codePage);
+}
 
-int WireCodePage() { return g_wireCodePage.load(); }
+int WireCodePage() {
+    return g_wireCodePage.load();
+}
 
 int CodePageForLanguage(int languageId) {
     const int primary = languageId & 0x3FF;

@@ -54,8 +54,8 @@ LinkStatus ReadResultAndBlock(DeviceLink& link, std::array<std::uint8_t, N>& out
     return LinkStatus::Ok;
 }
 
-LinkStatus Pending(std::uint8_t code, const std::vector<std::uint8_t>& payload,
-                   std::size_t limit, std::uint32_t sleepMs, std::uint32_t deadlineMs) {
+LinkStatus Pending(std::uint8_t code, const std::vector<std::uint8_t>& payload, std::size_t limit,
+                   std::uint32_t sleepMs, std::uint32_t deadlineMs) {
     DeviceLink& link = TheDeviceLink();
     if (!link.WaitReady(DeviceLink::kReadyWaitMs)) {
         return link.LastStatus();
@@ -191,7 +191,9 @@ LinkStatus LinkDeleteFolder(std::string& folder, bool flag) {
     return Pending(kCodeDeleteFolder, payload, kPathRequestLimit, 50, 20000);
 }
 
-LinkStatus LinkPoll() { return TheDeviceLink().Poll(); }
+LinkStatus LinkPoll() {
+    return TheDeviceLink().Poll();
+}
 
 LinkStatus LinkBeginDownload(const std::string& pcPath, std::string_view devicePath) {
     return TheDeviceLink().BeginDownload(pcPath, devicePath);
@@ -209,13 +211,17 @@ LinkStatus LinkContinueUpload(std::uint32_t& bytesReceived) {
     return TheDeviceLink().ContinueUpload(bytesReceived);
 }
 
-std::uint32_t LinkUploadSize() { return TheDeviceLink().UploadSize(); }
+std::uint32_t LinkUploadSize() {
+    return TheDeviceLink().UploadSize();
+}
 
 LinkStatus LinkBeginReadListing(std::string_view folder, std::uint32_t& entryCount,
                                 ListingBuffer& destination) {
     return TheDeviceLink().BeginReadListing(folder, entryCount, destination);
 }
 
-LinkStatus LinkContinueReadListing() { return TheDeviceLink().ContinueReadListing(); }
+LinkStatus LinkContinueReadListing() {
+    return TheDeviceLink().ContinueReadListing();
+}
 
 }  // namespace kemo

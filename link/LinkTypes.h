@@ -17,8 +17,12 @@ enum class DeviceArea : std::uint32_t {
 struct DeviceInfo {
     std::array<std::uint8_t, 64> bytes{};
 
-    std::uint16_t FirstVersion() const { return static_cast<std::uint16_t>(bytes[0] | bytes[1] << 8); }
-    std::uint16_t SecondVersion() const { return static_cast<std::uint16_t>(bytes[2] | bytes[3] << 8); }
+    std::uint16_t FirstVersion() const {
+        return static_cast<std::uint16_t>(bytes[0] | bytes[1] << 8);
+    }
+    std::uint16_t SecondVersion() const {
+        return static_cast<std::uint16_t>(bytes[2] | bytes[3] << 8);
+    }
     // The name as the device sent it (code-page bytes), never reading past the block.
     std::string FirmwareName() const;
 };

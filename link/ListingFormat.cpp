@@ -8,7 +8,9 @@
 
 namespace kemo {
 
-bool IsDotEntry(std::string_view name) { return name == "." || name == ".."; }
+bool IsDotEntry(std::string_view name) {
+    return name == "." || name == "..";
+}
 
 bool IsSafeEntryName(std::string_view name, int codePage) {
     if (name.empty() || IsDotEntry(name)) {
@@ -30,10 +32,9 @@ bool IsSafeEntryName(std::string_view name, int codePage) {
 ListingParse ParseListing(std::span<const std::uint8_t> data, std::uint32_t count,
                           std::vector<ListingRecord>& records) {
     records.clear();
-    const std::size_t available =
-        data.size() < kListingPrefixBytes
-            ? 0
-            : (data.size() - kListingPrefixBytes) / kListingRecordBytes;
+    const std::size_t available = data.size() < kListingPrefixBytes
+                                      ? 0
+                                      : (data.size() - kListingPrefixBytes) / kListingRecordBytes;
     const std::size_t n = std::min<std::size_t>(count, available);
     records.reserve(n);
     for (std::size_t i = 0; i < n; ++i) {

@@ -157,7 +157,8 @@ LinkStatus DeviceLink::ContinueDownload(std::uint32_t& bytesSent) {
     if (!m_file) {
         return Set(LinkStatus::FileError);
     }
-    const auto n = static_cast<std::size_t>(std::min<std::uint64_t>(m_bytesRemaining, kDownloadChunk));
+    const auto n =
+        static_cast<std::size_t>(std::min<std::uint64_t>(m_bytesRemaining, kDownloadChunk));
     std::size_t wireLength = kDownloadChunk;
     if (n < kDownloadChunk) {
         std::fill(m_stepBuffer.begin(), m_stepBuffer.end(), 0);

@@ -7,9 +7,9 @@
 //           checksum word (sum of the W+4 preceding words, W = ceil(length/4)); zero-filled.
 //   status: [0] 0xCD7501'state  [4] buffer count (bytes 16-19)
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
-#include <bit>
 #include <cstring>
 
 #include "SharedConstants.h"
@@ -55,20 +55,32 @@ constexpr std::uint32_t CommandWord(std::uint8_t cls, std::uint8_t code) {
 constexpr std::uint32_t CheckWord(std::uint32_t commandWord) {
     return commandWord ^ kCheckWordMask;
 }
-constexpr bool IsStatusWord(std::uint32_t word) { return (word & kStatusMask) == kStatusBase; }
-constexpr std::uint8_t StateOf(std::uint32_t word) { return static_cast<std::uint8_t>(word); }
+constexpr bool IsStatusWord(std::uint32_t word) {
+    return (word & kStatusMask) == kStatusBase;
+}
+constexpr std::uint8_t StateOf(std::uint32_t word) {
+    return static_cast<std::uint8_t>(word);
+}
 
-constexpr std::size_t WordCount(std::size_t bytes) { return (bytes + 3) / 4; }
+constexpr std::size_t WordCount(std::size_t bytes) {
+    return (bytes + 3) / 4;
+}
 // Blocks of a framed message whose payload is `length` bytes.
-constexpr std::size_t MessageBlocks(std::size_t length) { return (WordCount(length) + 20) / 16; }
-constexpr std::size_t RoundUp(std::size_t n, std::size_t unit) { return (n + unit - 1) / unit * unit; }
+constexpr std::size_t MessageBlocks(std::size_t length) {
+    return (WordCount(length) + 20) / 16;
+}
+constexpr std::size_t RoundUp(std::size_t n, std::size_t unit) {
+    return (n + unit - 1) / unit * unit;
+}
 
 inline std::uint32_t LoadWord(const std::uint8_t* p) {
     std::uint32_t w;
     std::memcpy(&w, p, 4);
     return w;  // the hosts we build for are little-endian, as the wire is
 }
-inline void StoreWord(std::uint8_t* p, std::uint32_t w) { std::memcpy(p, &w, 4); }
+inline void StoreWord(std::uint8_t* p, std::uint32_t w) {
+    std::memcpy(p, &w, 4);
+}
 
 // Sum modulo 2^32 of `words` words starting at p.
 inline std::uint32_t WordSum(const std::uint8_t* p, std::size_t words) {

@@ -26,6 +26,25 @@ std::uint32_t TickCount() {
     return g_virtualActive.load() ? g_virtualTick.load() : RealTick();
 }
 
+std::uint64_t MicroTime() {
+    if (g_virtualActive.load()) {
+        return static_cast<std::uint64_t>(g_virtualTick.load()) * 1000;
+    }
+    using namespace std::chrono;
+    static const auto start = steady_clock::now();
+    return static_cast<std::uint64_t>(
+               duration_cast<microseconds>(steady_clock::now() - start).count()) +
+           1'000'000;
+}
+
+void PauseBriefly() {
+    if (g_virtualActive.load()) {
+        g_virtualTick.fetch_add(1);
+        return;
+    }
+    std::this_thread::sleep_for(std::chrono::microseconds(20));
+}
+
 void SleepMs(std::uint32_t milliseconds) {
     if (g_virtualActive.load()) {
         g_virtualTick.fetch_add(milliseconds);
@@ -40,10 +59,16 @@ ScopedVirtualClock::ScopedVirtualClock(std::uint32_t startTick) {
     g_virtualTick.store(startTick);
 }
 
-ScopedVirtualClock::~ScopedVirtualClock() { g_virtualActive.store(false); }
+ScopedVirtualClock::~ScopedVirtualClock() {
+    g_virtualActive.store(false);
+}
 
-void ScopedVirtualClock::Advance(std::uint32_t milliseconds) { g_virtualTick.fetch_add(milliseconds); }
+void ScopedVirtualClock::Advance(std::uint32_t milliseconds) {
+    g_virtualTick.fetch_add(milliseconds);
+}
 
-std::uint32_t ScopedVirtualClock::Now() const { return g_virtualTick.load(); }
+std::uint32_t ScopedVirtualClock::Now() const {
+    return g_virtualTick.load();
+}
 
 }  // namespace platform

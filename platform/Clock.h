@@ -11,6 +11,13 @@ std::uint32_t TickCount();
 // Blocks the calling thread (or, on a virtual clock, just moves time on).
 void SleepMs(std::uint32_t milliseconds);
 
+// Microseconds on the same clock, for what is finer than a tick (bus time).
+std::uint64_t MicroTime();
+
+// Gives a device a moment to move data while a caller waits for it: a few microseconds on the
+// real clock, one tick on a virtual one.
+void PauseBriefly();
+
 // While alive, TickCount and SleepMs run on a virtual clock: sleeping costs no real time and
 // time moves only when someone sleeps or calls Advance. Not nestable; one per process at a time.
 class ScopedVirtualClock {

@@ -78,7 +78,9 @@ std::shared_ptr<DeviceFileTarget> TargetOf(Handle handle) {
 
 }  // namespace
 
-InterfaceRegistration::~InterfaceRegistration() { Reset(); }
+InterfaceRegistration::~InterfaceRegistration() {
+    Reset();
+}
 
 InterfaceRegistration::InterfaceRegistration(InterfaceRegistration&& other) noexcept
     : m_id(other.m_id) {
@@ -128,15 +130,17 @@ InterfaceRegistration RegisterDeviceInterface(const Guid& interfaceClass,
     const std::uint64_t id = r.nextInterfaceId++;
     InterfaceEntry entry;
     entry.interfaceClass = interfaceClass;
-    entry.path = "\\\\?\\kemo#" + referenceName + "#" + std::to_string(id) + "#" +
-                 ToString(interfaceClass);
+    entry.path =
+        "\\\\?\\kemo#" + referenceName + "#" + std::to_string(id) + "#" + ToString(interfaceClass);
     entry.target = std::move(target);
     entry.enabled = enabled;
     r.interfaces.emplace(id, std::move(entry));
     return InterfaceRegistration(id);
 }
 
-std::uint32_t GetLastError() { return t_lastError; }
+std::uint32_t GetLastError() {
+    return t_lastError;
+}
 
 DeviceInfoSet GetClassDevs(const Guid& interfaceClass, std::uint32_t flags) {
     if (EnumerationHook()) {
@@ -284,8 +288,7 @@ bool ReadFile(Handle handle, void* buffer, std::uint32_t count, std::uint32_t* t
     return Succeed();
 }
 
-bool WriteFile(Handle handle, const void* buffer, std::uint32_t count,
-               std::uint32_t* transferred) {
+bool WriteFile(Handle handle, const void* buffer, std::uint32_t count, std::uint32_t* transferred) {
     if (transferred != nullptr) {
         *transferred = 0;
     }
@@ -321,8 +324,9 @@ bool CloseHandle(Handle handle) {
     return Succeed();
 }
 
-bool DeviceIoControl(Handle handle, std::uint32_t code, const void* input, std::uint32_t inputLength,
-                     void* output, std::uint32_t outputLength, std::uint32_t* returned) {
+bool DeviceIoControl(Handle handle, std::uint32_t code, const void* input,
+                     std::uint32_t inputLength, void* output, std::uint32_t outputLength,
+                     std::uint32_t* returned) {
     if (returned != nullptr) {
         *returned = 0;
     }
@@ -344,9 +348,13 @@ bool DeviceIoControl(Handle handle, std::uint32_t code, const void* input, std::
     return Succeed();
 }
 
-std::int32_t GetLastKernelStatus() { return t_lastKernelStatus; }
+std::int32_t GetLastKernelStatus() {
+    return t_lastKernelStatus;
+}
 
-void SetEnumerationHook(std::function<void()> hook) { EnumerationHook() = std::move(hook); }
+void SetEnumerationHook(std::function<void()> hook) {
+    EnumerationHook() = std::move(hook);
+}
 
 std::size_t OpenHandleCount() {
     Registry& r = TheRegistry();

@@ -110,11 +110,11 @@ inline constexpr std::uint32_t kReadBoundMs = 2000;
 Handle CreateFile(const char* path, std::uint32_t access, std::uint32_t shareMode,
                   std::uint32_t creationDisposition, std::uint32_t flagsAndAttributes);
 bool ReadFile(Handle handle, void* buffer, std::uint32_t count, std::uint32_t* transferred);
-bool WriteFile(Handle handle, const void* buffer, std::uint32_t count,
-               std::uint32_t* transferred);
+bool WriteFile(Handle handle, const void* buffer, std::uint32_t count, std::uint32_t* transferred);
 bool CloseHandle(Handle handle);
-bool DeviceIoControl(Handle handle, std::uint32_t code, const void* input, std::uint32_t inputLength,
-                     void* output, std::uint32_t outputLength, std::uint32_t* returned);
+bool DeviceIoControl(Handle handle, std::uint32_t code, const void* input,
+                     std::uint32_t inputLength, void* output, std::uint32_t outputLength,
+                     std::uint32_t* returned);
 
 // The kernel status behind the last failed or completed call of this thread, where the
 // provider has one (a driver stack): the stand-in for reading the last NT status.

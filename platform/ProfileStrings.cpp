@@ -46,8 +46,8 @@ std::string CutUtf8(std::string_view text, std::size_t maxBytes) {
     return std::string(text.substr(0, cut));
 }
 
-std::optional<std::string> ReadProfileString(const std::string& filePath,
-                                             std::string_view section, std::string_view key) {
+std::optional<std::string> ReadProfileString(const std::string& filePath, std::string_view section,
+                                             std::string_view key) {
     std::ifstream in(filePath, std::ios::binary);
     if (!in) {
         return std::nullopt;
@@ -70,8 +70,8 @@ std::optional<std::string> ReadProfileString(const std::string& filePath,
         if (trimmed.starts_with('[')) {
             const auto close = trimmed.find(']');
             if (close != std::string_view::npos) {
-                inSection = EqualsIgnoringCase(TrimBlanks(trimmed.substr(1, close - 1)),
-                                               wantedSection);
+                inSection =
+                    EqualsIgnoringCase(TrimBlanks(trimmed.substr(1, close - 1)), wantedSection);
                 continue;
             }
         }

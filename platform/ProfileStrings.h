@@ -15,8 +15,8 @@ inline constexpr std::size_t kProfileValueLimit = 259;
 // match without regard to ASCII case and surrounding blanks; the value is the rest of the line
 // after '=' exactly as written (a trailing CR dropped). Empty when the file, section or key is
 // missing.
-std::optional<std::string> ReadProfileString(const std::string& filePath,
-                                             std::string_view section, std::string_view key);
+std::optional<std::string> ReadProfileString(const std::string& filePath, std::string_view section,
+                                             std::string_view key);
 
 // Cuts UTF-8 text to at most maxBytes without splitting a character.
 std::string CutUtf8(std::string_view text, std::size_t maxBytes);

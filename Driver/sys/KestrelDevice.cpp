@@ -34,17 +34,29 @@ KestrelDevice::KestrelDevice(DeviceObject* self, DeviceObject* physicalDevice, s
 
 KestrelDevice::~KestrelDevice() = default;
 
-NTSTATUS KestrelDevice::Create(Irp* irp) { return Complete(irp, STATUS_SUCCESS); }
+NTSTATUS KestrelDevice::Create(Irp* irp) {
+    return Complete(irp, STATUS_SUCCESS);
+}
 
-NTSTATUS KestrelDevice::Close(Irp* irp) { return Complete(irp, STATUS_SUCCESS); }
+NTSTATUS KestrelDevice::Close(Irp* irp) {
+    return Complete(irp, STATUS_SUCCESS);
+}
 
-NTSTATUS KestrelDevice::CleanUp(Irp* irp) { return Complete(irp, STATUS_SUCCESS); }
+NTSTATUS KestrelDevice::CleanUp(Irp* irp) {
+    return Complete(irp, STATUS_SUCCESS);
+}
 
-NTSTATUS KestrelDevice::SystemControl(Irp* irp) { return PassThrough(irp); }
+NTSTATUS KestrelDevice::SystemControl(Irp* irp) {
+    return PassThrough(irp);
+}
 
-NTSTATUS KestrelDevice::Read(Irp* irp) { return Transfer(irp, m_BulkIn, true); }
+NTSTATUS KestrelDevice::Read(Irp* irp) {
+    return Transfer(irp, m_BulkIn, true);
+}
 
-NTSTATUS KestrelDevice::Write(Irp* irp) { return Transfer(irp, m_BulkOut, false); }
+NTSTATUS KestrelDevice::Write(Irp* irp) {
+    return Transfer(irp, m_BulkOut, false);
+}
 
 NTSTATUS KestrelDevice::Transfer(Irp* irp, framework::KUsbPipe& pipe, bool in) {
     const std::uint32_t requested = CurrentStackLocation(irp)->length;
@@ -102,8 +114,8 @@ NTSTATUS KestrelDevice::DeviceControl(Irp* irp) {
         return Complete(irp, STATUS_INVALID_PARAMETER);
     }
     const bool in = code == IOCTL_KESTREL_VENDOR_IN;
-    Urb* urb = m_Lower.BuildVendorRequest(block + kVendorHeadBytes, dataLength, 0, request, value,
-                                          in, in);
+    Urb* urb =
+        m_Lower.BuildVendorRequest(block + kVendorHeadBytes, dataLength, 0, request, value, in, in);
     if (urb == nullptr) {
         return Complete(irp, STATUS_INSUFFICIENT_RESOURCES);
     }
@@ -133,6 +145,10 @@ NTSTATUS KestrelDevice::OnRemoveDevice(Irp*) {
     return STATUS_SUCCESS;
 }
 
-NTSTATUS KestrelDevice::DefaultPnp(Irp* irp) { return KPnpDevice::DefaultPnp(irp); }
+NTSTATUS KestrelDevice::DefaultPnp(Irp* irp) {
+    return KPnpDevice::DefaultPnp(irp);
+}
 
-NTSTATUS KestrelDevice::DefaultPower(Irp* irp) { return KPnpDevice::DefaultPower(irp); }
+NTSTATUS KestrelDevice::DefaultPower(Irp* irp) {
+    return KPnpDevice::DefaultPower(irp);
+}

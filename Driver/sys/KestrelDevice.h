@@ -43,9 +43,9 @@ private:
     static kernel::NTSTATUS OnTransferComplete(kernel::DeviceObject* device, kernel::Irp* irp,
                                                void* context);
 
-    std::uint32_t m_Unit = 0;             // the unit number given at creation
-    framework::KUsbLowerDevice m_Lower;   // the USB device below
-    framework::KUsbInterface m_Interface; // interface 0, configuration 1, setting 0
-    framework::KUsbPipe m_BulkIn;         // endpoint 0x81, 4096 bytes per transfer
-    framework::KUsbPipe m_BulkOut;        // endpoint 0x01, 4096 bytes per transfer
+    std::uint32_t m_Unit = 0;              // the unit number given at creation
+    framework::KUsbLowerDevice m_Lower;    // the USB device below
+    framework::KUsbInterface m_Interface;  // interface 0, configuration 1, setting 0
+    framework::KUsbPipe m_BulkIn;          // endpoint 0x81, 4096 bytes per transfer
+    framework::KUsbPipe m_BulkOut;         // endpoint 0x01, 4096 bytes per transfer
 };

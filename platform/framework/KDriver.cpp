@@ -25,15 +25,18 @@ kernel::NTSTATUS RouteAddDevice(kernel::DriverObject*, kernel::DeviceObject* phy
     return g_driver ? g_driver->AddDevice(physicalDevice) : kernel::STATUS_NO_SUCH_DEVICE;
 }
 
-void Unload(kernel::DriverObject*) { g_driver.reset(); }
+void Unload(kernel::DriverObject*) {
+    g_driver.reset();
+}
 
 }  // namespace
 
-KDriver* KDriver::Instance() { return g_driver.get(); }
+KDriver* KDriver::Instance() {
+    return g_driver.get();
+}
 
 kernel::NTSTATUS KDriver::Enter(std::unique_ptr<KDriver> (*make)(), kernel::DriverObject* object,
-                                const kernel::KernelServices* services,
-                                const char* registryPath) {
+                                const kernel::KernelServices* services, const char* registryPath) {
     object->services = services;
     object->majorFunction.fill(RouteRequest);
     object->addDevice = RouteAddDevice;

@@ -30,8 +30,7 @@ public:
 
     // Called by the entry point the module declares with KEMO_DECLARE_DRIVER_CLASS.
     static kernel::NTSTATUS Enter(std::unique_ptr<KDriver> (*make)(), kernel::DriverObject* object,
-                                  const kernel::KernelServices* services,
-                                  const char* registryPath);
+                                  const kernel::KernelServices* services, const char* registryPath);
 
 private:
     kernel::DriverObject* m_object = nullptr;
@@ -40,11 +39,11 @@ private:
 }  // namespace framework
 
 // Declares the module's entry point for driver class C (default-constructible).
-#define KEMO_DECLARE_DRIVER_CLASS(C)                                                         \
-    extern "C" __attribute__((visibility("default"))) kernel::NTSTATUS DriverEntry(          \
-        kernel::DriverObject* object, const kernel::KernelServices* services,               \
-        const char* registryPath) {                                                         \
-        return framework::KDriver::Enter(                                                   \
-            []() -> std::unique_ptr<framework::KDriver> { return std::make_unique<C>(); },    \
-            object, services, registryPath);                                                \
+#define KEMO_DECLARE_DRIVER_CLASS(C)                                                               \
+    extern "C" __attribute__((visibility("default"))) kernel::NTSTATUS DriverEntry(                \
+        kernel::DriverObject* object, const kernel::KernelServices* services,                      \
+        const char* registryPath) {                                                                \
+        return framework::KDriver::Enter(                                                          \
+            []() -> std::unique_ptr<framework::KDriver> { return std::make_unique<C>(); }, object, \
+            services, registryPath);                                                               \
     }

@@ -66,19 +66,39 @@ NTSTATUS KPnpDevice::PassThrough(Irp* irp) {
     return K().callDriver(m_nextLower, irp);
 }
 
-NTSTATUS KPnpDevice::Create(Irp* irp) { return Complete(irp, STATUS_SUCCESS); }
-NTSTATUS KPnpDevice::Close(Irp* irp) { return Complete(irp, STATUS_SUCCESS); }
-NTSTATUS KPnpDevice::CleanUp(Irp* irp) { return Complete(irp, STATUS_SUCCESS); }
-NTSTATUS KPnpDevice::Read(Irp* irp) { return Complete(irp, STATUS_INVALID_DEVICE_REQUEST); }
-NTSTATUS KPnpDevice::Write(Irp* irp) { return Complete(irp, STATUS_INVALID_DEVICE_REQUEST); }
+NTSTATUS KPnpDevice::Create(Irp* irp) {
+    return Complete(irp, STATUS_SUCCESS);
+}
+NTSTATUS KPnpDevice::Close(Irp* irp) {
+    return Complete(irp, STATUS_SUCCESS);
+}
+NTSTATUS KPnpDevice::CleanUp(Irp* irp) {
+    return Complete(irp, STATUS_SUCCESS);
+}
+NTSTATUS KPnpDevice::Read(Irp* irp) {
+    return Complete(irp, STATUS_INVALID_DEVICE_REQUEST);
+}
+NTSTATUS KPnpDevice::Write(Irp* irp) {
+    return Complete(irp, STATUS_INVALID_DEVICE_REQUEST);
+}
 NTSTATUS KPnpDevice::DeviceControl(Irp* irp) {
     return Complete(irp, STATUS_INVALID_DEVICE_REQUEST);
 }
-NTSTATUS KPnpDevice::SystemControl(Irp* irp) { return PassThrough(irp); }
-NTSTATUS KPnpDevice::OnStartDevice(Irp*) { return STATUS_SUCCESS; }
-NTSTATUS KPnpDevice::OnStopDevice(Irp*) { return STATUS_SUCCESS; }
-NTSTATUS KPnpDevice::OnRemoveDevice(Irp*) { return STATUS_SUCCESS; }
-NTSTATUS KPnpDevice::DefaultPnp(Irp* irp) { return PassThrough(irp); }
+NTSTATUS KPnpDevice::SystemControl(Irp* irp) {
+    return PassThrough(irp);
+}
+NTSTATUS KPnpDevice::OnStartDevice(Irp*) {
+    return STATUS_SUCCESS;
+}
+NTSTATUS KPnpDevice::OnStopDevice(Irp*) {
+    return STATUS_SUCCESS;
+}
+NTSTATUS KPnpDevice::OnRemoveDevice(Irp*) {
+    return STATUS_SUCCESS;
+}
+NTSTATUS KPnpDevice::DefaultPnp(Irp* irp) {
+    return PassThrough(irp);
+}
 
 NTSTATUS KPnpDevice::DefaultPower(Irp* irp) {
     K().startNextPowerIrp(irp);
@@ -93,11 +113,17 @@ void KPnpDevice::SetLowerDevice(KUsbLowerDevice* lower) {
     }
 }
 
-void KPnpDevice::SetPnpPolicy() { m_pnpPolicy = true; }
+void KPnpDevice::SetPnpPolicy() {
+    m_pnpPolicy = true;
+}
 
-void KPnpDevice::SetPowerPolicy(bool /*supportWaking*/) { m_powerPolicy = true; }
+void KPnpDevice::SetPowerPolicy(bool /*supportWaking*/) {
+    m_powerPolicy = true;
+}
 
-void KPnpDevice::SetDevicePowerState(DevicePowerState state) { K().setPowerState(m_self, state); }
+void KPnpDevice::SetDevicePowerState(DevicePowerState state) {
+    K().setPowerState(m_self, state);
+}
 
 void KPnpDevice::IncrementOutstandingRequestCount() {
     if (m_outstanding++ == 0) {

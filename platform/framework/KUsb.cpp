@@ -60,7 +60,9 @@ void KUsbLowerDevice::Initialize(KPnpDevice* owner, DeviceObject* physicalDevice
     m_nextLower = owner->NextLowerDevice();
 }
 
-const KernelServices& KUsbLowerDevice::K() const { return m_owner->K(); }
+const KernelServices& KUsbLowerDevice::K() const {
+    return m_owner->K();
+}
 
 NTSTATUS KUsbLowerDevice::SubmitUrb(Irp* irp, Urb* urb, CompletionRoutine routine, void* context) {
     IoStackLocation* next = NextStackLocation(irp);

@@ -23,11 +23,11 @@ struct DeviceObject {
     std::uint32_t deviceType = FILE_DEVICE_UNKNOWN;
     std::uint32_t characteristics = 0;
     std::uint32_t flags = 0;
-    int stackSize = 1;                    // locations a request for this device needs
+    int stackSize = 1;                       // locations a request for this device needs
     DeviceObject* attachedDevice = nullptr;  // the device layered on top of this one
     void* deviceExtension = nullptr;         // the driver's per-device data
     std::uint32_t extensionSize = 0;
-    void* stackContext = nullptr;            // the device stack's own bookkeeping
+    void* stackContext = nullptr;  // the device stack's own bookkeeping
 };
 
 using DriverDispatch = NTSTATUS (*)(DeviceObject* device, Irp* irp);

@@ -20,21 +20,21 @@ inline constexpr std::uint32_t kWaitForever = 0xFFFFFFFFu;
 
 struct KernelServices {
     // Devices.
-    NTSTATUS (*createDevice)(DriverObject* driver, std::uint32_t extensionSize,
-                             std::uint32_t deviceType, std::uint32_t characteristics,
-                             bool exclusive, DeviceObject** device);
+    NTSTATUS (*createDevice)
+    (DriverObject* driver, std::uint32_t extensionSize, std::uint32_t deviceType,
+     std::uint32_t characteristics, bool exclusive, DeviceObject** device);
     void (*deleteDevice)(DeviceObject* device);
     DeviceObject* (*attachDeviceToDeviceStack)(DeviceObject* source, DeviceObject* target);
     void (*detachDevice)(DeviceObject* lowerDevice);
 
     // Device interfaces, named by the symbolic link the stack returns.
-    NTSTATUS (*registerDeviceInterface)(DeviceObject* physicalDevice,
-                                        const platform::Guid* interfaceClass,
-                                        char* symbolicLink, std::size_t symbolicLinkSize);
+    NTSTATUS (*registerDeviceInterface)
+    (DeviceObject* physicalDevice, const platform::Guid* interfaceClass, char* symbolicLink,
+     std::size_t symbolicLinkSize);
     NTSTATUS (*setDeviceInterfaceState)(const char* symbolicLink, bool enable);
     // A named value in the device's parameters, readable by tools and tests.
-    NTSTATUS (*writeDeviceParameter)(DeviceObject* physicalDevice, const char* name,
-                                     const char* value);
+    NTSTATUS (*writeDeviceParameter)
+    (DeviceObject* physicalDevice, const char* name, const char* value);
 
     // Requests.
     Irp* (*allocateIrp)(int stackSize);
@@ -69,20 +69,28 @@ using DriverEntryPoint = NTSTATUS (*)(DriverObject* driver, const KernelServices
 inline constexpr const char* kDriverEntrySymbol = "DriverEntry";
 
 // Helpers a driver uses on its own requests (no stack involvement).
-inline IoStackLocation* CurrentStackLocation(Irp* irp) { return &irp->stack[irp->currentLocation]; }
-inline IoStackLocation* NextStackLocation(Irp* irp) { return &irp->stack[irp->currentLocation - 1]; }
+inline IoStackLocation* CurrentStackLocation(Irp* irp) {
+    return &irp->stack[irp->currentLocation];
+}
+inline IoStackLocation* NextStackLocation(Irp* irp) {
+    return &irp->stack[irp->currentLocation - 1];
+}
 inline void CopyCurrentStackLocationToNext(Irp* irp) {
     IoStackLocation* next = NextStackLocation(irp);
     *next = *CurrentStackLocation(irp);
     next->completion = nullptr;
     next->completionContext = nullptr;
 }
-inline void SkipCurrentStackLocation(Irp* irp) { ++irp->currentLocation; }
+inline void SkipCurrentStackLocation(Irp* irp) {
+    ++irp->currentLocation;
+}
 inline void SetCompletionRoutine(Irp* irp, CompletionRoutine routine, void* context) {
     IoStackLocation* next = NextStackLocation(irp);
     next->completion = routine;
     next->completionContext = context;
 }
-inline void MarkIrpPending(Irp* irp) { irp->pendingReturned = true; }
+inline void MarkIrpPending(Irp* irp) {
+    irp->pendingReturned = true;
+}
 
 }  // namespace kernel

@@ -41,7 +41,9 @@ NTSTATUS CreateDevice(DriverObject* driver, std::uint32_t extensionSize, std::ui
     return STATUS_SUCCESS;
 }
 
-void DeleteDevice(DeviceObject* device) { g_active->deviceObjects.erase(device); }
+void DeleteDevice(DeviceObject* device) {
+    g_active->deviceObjects.erase(device);
+}
 
 DeviceObject* AttachDeviceToDeviceStack(DeviceObject* source, DeviceObject* target) {
     DeviceObject* top = target;
@@ -56,7 +58,9 @@ DeviceObject* AttachDeviceToDeviceStack(DeviceObject* source, DeviceObject* targ
     return top;
 }
 
-void DetachDevice(DeviceObject* lowerDevice) { lowerDevice->attachedDevice = nullptr; }
+void DetachDevice(DeviceObject* lowerDevice) {
+    lowerDevice->attachedDevice = nullptr;
+}
 
 NTSTATUS RegisterDeviceInterface(DeviceObject* physicalDevice, const platform::Guid* interfaceClass,
                                  char* symbolicLink, std::size_t symbolicLinkSize) {
@@ -116,14 +120,17 @@ Irp* AllocateIrp(int stackSize) {
     return raw;
 }
 
-void FreeIrp(Irp* irp) { g_active->irps.erase(irp); }
+void FreeIrp(Irp* irp) {
+    g_active->irps.erase(irp);
+}
 
 NTSTATUS CallDriver(DeviceObject* device, Irp* irp) {
     --irp->currentLocation;
     assert(irp->currentLocation >= 0 && "request stack too small for the device stack");
     IoStackLocation* location = CurrentStackLocation(irp);
     location->device = device;
-    DriverDispatch dispatch = device->driver->majorFunction[static_cast<std::size_t>(location->major)];
+    DriverDispatch dispatch =
+        device->driver->majorFunction[static_cast<std::size_t>(location->major)];
     if (dispatch == nullptr) {
         irp->ioStatus.status = STATUS_INVALID_DEVICE_REQUEST;
         irp->ioStatus.information = 0;
@@ -145,7 +152,8 @@ void CompleteRequest(Irp* irp) {
                                       : nullptr;
             const CompletionRoutine routine = location.completion;
             location.completion = nullptr;
-            if (routine(upper, irp, location.completionContext) == STATUS_MORE_PROCESSING_REQUIRED) {
+            if (routine(upper, irp, location.completionContext) ==
+                STATUS_MORE_PROCESSING_REQUIRED) {
                 return;
             }
         }
@@ -159,9 +167,8 @@ bool CancelIrp(Irp* irp) {
     if (routine == nullptr) {
         return false;
     }
-    DeviceObject* device = irp->currentLocation < irp->stackCount
-                               ? irp->stack[irp->currentLocation].device
-                               : nullptr;
+    DeviceObject* device =
+        irp->currentLocation < irp->stackCount ? irp->stack[irp->currentLocation].device : nullptr;
     routine(device, irp);
     return true;
 }
@@ -170,11 +177,17 @@ void SetPowerState(DeviceObject*, DevicePowerState) {}
 
 void StartNextPowerIrp(Irp*) {}
 
-NTSTATUS CallPowerDriver(DeviceObject* device, Irp* irp) { return CallDriver(device, irp); }
+NTSTATUS CallPowerDriver(DeviceObject* device, Irp* irp) {
+    return CallDriver(device, irp);
+}
 
-void* AllocatePool(std::size_t bytes) { return ::operator new(bytes, std::nothrow); }
+void* AllocatePool(std::size_t bytes) {
+    return ::operator new(bytes, std::nothrow);
+}
 
-void FreePool(void* memory) { ::operator delete(memory); }
+void FreePool(void* memory) {
+    ::operator delete(memory);
+}
 
 EventHandle CreateEvent() {
     auto event = std::make_unique<KernelEvent>();
@@ -183,11 +196,17 @@ EventHandle CreateEvent() {
     return raw;
 }
 
-void DestroyEvent(EventHandle event) { g_active->events.erase(event); }
+void DestroyEvent(EventHandle event) {
+    g_active->events.erase(event);
+}
 
-void SetEvent(EventHandle event) { event->signalled = true; }
+void SetEvent(EventHandle event) {
+    event->signalled = true;
+}
 
-void ResetEvent(EventHandle event) { event->signalled = false; }
+void ResetEvent(EventHandle event) {
+    event->signalled = false;
+}
 
 NTSTATUS WaitForEvent(EventHandle event, std::uint32_t timeoutMs) {
     const std::uint32_t start = platform::TickCount();
@@ -197,26 +216,46 @@ NTSTATUS WaitForEvent(EventHandle event, std::uint32_t timeoutMs) {
         }
         g_active->ServiceBackends(0);
         if (!event->signalled) {
-            platform::SleepMs(1);
+            platform::PauseBriefly();
         }
     }
     return STATUS_SUCCESS;
 }
 
 const KernelServices kServices = {
-    CreateDevice,     DeleteDevice,      AttachDeviceToDeviceStack, DetachDevice,
-    RegisterDeviceInterface, SetDeviceInterfaceState, WriteDeviceParameter, AllocateIrp, FreeIrp,
-    CallDriver,       CompleteRequest,   CancelIrp,                 SetPowerState,
-    StartNextPowerIrp, CallPowerDriver,  AllocatePool,              FreePool,
-    CreateEvent,      DestroyEvent,      SetEvent,                  ResetEvent,
+    CreateDevice,
+    DeleteDevice,
+    AttachDeviceToDeviceStack,
+    DetachDevice,
+    RegisterDeviceInterface,
+    SetDeviceInterfaceState,
+    WriteDeviceParameter,
+    AllocateIrp,
+    FreeIrp,
+    CallDriver,
+    CompleteRequest,
+    CancelIrp,
+    SetPowerState,
+    StartNextPowerIrp,
+    CallPowerDriver,
+    AllocatePool,
+    FreePool,
+    CreateEvent,
+    DestroyEvent,
+    SetEvent,
+    ResetEvent,
     WaitForEvent,
 };
 
 }  // namespace
 
-DeviceStack::Impl* ActiveStack() { return g_active; }
+DeviceStack::Impl* ActiveStack() {
+    return g_active;
+}
 
-const KernelServices& StackServices() { return kServices; }
+const KernelServices& StackServices() {
+    return kServices;
+}
 
 LoadedDriver::~LoadedDriver() {
     if (object.driverUnload != nullptr) {
@@ -275,7 +314,7 @@ bool DeviceStack::Impl::WaitForIrp(Irp* irp, std::uint32_t waitMs) {
         }
         ServiceBackends(0);
         if (!irp->completed.load()) {
-            platform::SleepMs(1);
+            platform::PauseBriefly();
         }
     }
     return true;
@@ -351,7 +390,8 @@ void DeviceStack::Impl::FinishRemoval(DeviceNode& node) {
         node.pdo = nullptr;
         DeleteDevice(pdo);
     }
-    std::erase_if(nodes, [&node](const std::shared_ptr<DeviceNode>& n) { return n.get() == &node; });
+    std::erase_if(nodes,
+                  [&node](const std::shared_ptr<DeviceNode>& n) { return n.get() == &node; });
 }
 
 DeviceStack::DeviceStack() : m_impl(std::make_unique<Impl>()) {
@@ -424,7 +464,9 @@ void DeviceStack::AddBackend(usb::UsbHostBackend& backend) {
                   [impl](const std::shared_ptr<usb::UsbDevice>& d) { impl->OnRemoval(d); });
 }
 
-void DeviceStack::Service(std::uint32_t waitMs) { m_impl->ServiceBackends(waitMs); }
+void DeviceStack::Service(std::uint32_t waitMs) {
+    m_impl->ServiceBackends(waitMs);
+}
 
 std::vector<DeviceNodeInfo> DeviceStack::Devices() const {
     std::vector<DeviceNodeInfo> out;
@@ -433,8 +475,7 @@ std::vector<DeviceNodeInfo> DeviceStack::Devices() const {
             continue;
         }
         out.push_back({node->usb->Location(), node->usb->HardwareId(), node->driver != nullptr,
-                       node->started, node->startStatus, node->parameters,
-                       node->usb->LastError()});
+                       node->started, node->startStatus, node->parameters, node->usb->LastError()});
     }
     return out;
 }
@@ -464,6 +505,8 @@ NTSTATUS DeviceStack::StartDevice(const std::string& location) {
     return node->startStatus;
 }
 
-const KernelServices& DeviceStack::Services() const { return kServices; }
+const KernelServices& DeviceStack::Services() const {
+    return kServices;
+}
 
 }  // namespace stack

@@ -29,7 +29,7 @@ struct DeviceNodeInfo {
     bool started = false;
     kernel::NTSTATUS startStatus = kernel::STATUS_SUCCESS;
     std::map<std::string, std::string> parameters;  // written by the device's driver
-    std::string problem;  // the host backend's words for its last failure
+    std::string problem;                            // the host backend's words for its last failure
 };
 
 class DeviceStack {

@@ -72,7 +72,6 @@ struct DeviceNode {
     kernel::DeviceObject* Top() const;
 };
 
-
 struct DeviceStack::Impl {
     std::vector<std::unique_ptr<LoadedDriver>> drivers;
     std::vector<usb::UsbHostBackend*> backends;

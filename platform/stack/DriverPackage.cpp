@@ -86,7 +86,8 @@ std::vector<std::pair<std::uint16_t, std::uint16_t>> DriverPackage::UsbIds() con
         unsigned vendor = 0;
         unsigned product = 0;
         if (std::sscanf(id.c_str(), "USB\\VID_%4x&PID_%4x", &vendor, &product) == 2) {
-            ids.emplace_back(static_cast<std::uint16_t>(vendor), static_cast<std::uint16_t>(product));
+            ids.emplace_back(static_cast<std::uint16_t>(vendor),
+                             static_cast<std::uint16_t>(product));
         }
     }
     return ids;

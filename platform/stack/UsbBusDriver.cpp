@@ -176,8 +176,9 @@ NTSTATUS VendorRequest(DeviceNode& node, Urb& urb) {
     } else if (urb.function == UrbFunction::VendorEndpoint) {
         recipient = usb::kRecipientEndpoint;
     }
-    setup.requestType = static_cast<std::uint8_t>((in ? usb::kRequestTypeIn : 0) | usb::kRequestTypeVendor |
-                                                  recipient | urb.requestTypeReservedBits);
+    setup.requestType =
+        static_cast<std::uint8_t>((in ? usb::kRequestTypeIn : 0) | usb::kRequestTypeVendor |
+                                  recipient | urb.requestTypeReservedBits);
     setup.request = urb.request;
     setup.value = urb.value;
     setup.index = urb.index;
@@ -228,7 +229,9 @@ NTSTATUS DispatchPnp(DeviceObject*, Irp* irp) {
     return Complete(irp, STATUS_SUCCESS);
 }
 
-NTSTATUS DispatchPower(DeviceObject*, Irp* irp) { return Complete(irp, STATUS_SUCCESS); }
+NTSTATUS DispatchPower(DeviceObject*, Irp* irp) {
+    return Complete(irp, STATUS_SUCCESS);
+}
 
 NTSTATUS DispatchUnsupported(DeviceObject*, Irp* irp) {
     return Complete(irp, STATUS_INVALID_DEVICE_REQUEST);

@@ -49,16 +49,15 @@ std::uint32_t SimulatedUsbBus::BytesPerMs() const {
     return 0;
 }
 
-std::uint32_t SimulatedUsbBus::ReserveBusTime(std::size_t n) {
+std::uint64_t SimulatedUsbBus::ReserveBusTime(std::size_t n) {
     const std::uint32_t perMs = BytesPerMs();
-    const std::uint32_t now = platform::TickCount();
+    const std::uint64_t now = platform::MicroTime();
     if (perMs == 0) {
         return now;
     }
-    const std::uint64_t nowMicros = static_cast<std::uint64_t>(now) * 1000;
-    const std::uint64_t start = std::max(nowMicros, m_busyUntilMicros);
+    const std::uint64_t start = std::max(now, m_busyUntilMicros);
     m_busyUntilMicros = start + (static_cast<std::uint64_t>(n) * 1000 + perMs - 1) / perMs;
-    return static_cast<std::uint32_t>((m_busyUntilMicros + 999) / 1000);
+    return m_busyUntilMicros;
 }
 
 void SimulatedUsbBus::Start(ArrivalHandler arrived, RemovalHandler removed) {

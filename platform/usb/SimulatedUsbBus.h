@@ -39,8 +39,8 @@ public:
     void Start(ArrivalHandler arrived, RemovalHandler removed) override;
     void Service(std::uint32_t waitMs) override;
 
-    // When a transfer of n bytes submitted now would finish, by the bus's clock.
-    std::uint32_t ReserveBusTime(std::size_t n);
+    // When (platform::MicroTime) a transfer of n bytes submitted now would finish.
+    std::uint64_t ReserveBusTime(std::size_t n);
 
 private:
     std::vector<std::shared_ptr<SimulatedUsbDevice>> m_devices;

@@ -128,7 +128,7 @@ std::uint64_t SimulatedUsbDevice::SubmitBulk(std::shared_ptr<BulkTransfer> trans
     Pending& pending = m_pending[id];
     pending.transfer = std::move(transfer);
     Attempt(pending);
-    if (pending.dueTick && (m_bus == nullptr || m_bus->BytesPerMs() == 0)) {
+    if (pending.dueMicros && (m_bus == nullptr || m_bus->BytesPerMs() == 0)) {
         // No bus time to wait for: complete before Submit returns.
         Pending done = std::move(pending);
         m_pending.erase(id);
@@ -149,13 +149,13 @@ void SimulatedUsbDevice::Attempt(Pending& pending) {
         case DeviceAnswer::Stall:
             pending.status = TransferStatus::Stalled;
             pending.transferred = 0;
-            pending.dueTick = platform::TickCount();
+            pending.dueMicros = platform::MicroTime();
             return;
         case DeviceAnswer::Done:
             pending.status = TransferStatus::Completed;
             pending.transferred = std::min(moved, t.length);
-            pending.dueTick = m_bus != nullptr ? m_bus->ReserveBusTime(pending.transferred)
-                                               : platform::TickCount();
+            pending.dueMicros = m_bus != nullptr ? m_bus->ReserveBusTime(pending.transferred)
+                                                 : platform::MicroTime();
             return;
     }
 }
@@ -172,12 +172,12 @@ void SimulatedUsbDevice::CancelBulk(std::uint64_t id) {
 
 void SimulatedUsbDevice::Service() {
     std::vector<Pending> due;
-    const std::uint32_t now = platform::TickCount();
+    const std::uint64_t now = platform::MicroTime();
     for (auto it = m_pending.begin(); it != m_pending.end();) {
-        if (!it->second.dueTick) {
+        if (!it->second.dueMicros) {
             Attempt(it->second);
         }
-        if (it->second.dueTick && static_cast<std::int32_t>(now - *it->second.dueTick) >= 0) {
+        if (it->second.dueMicros && *it->second.dueMicros <= now) {
             due.push_back(std::move(it->second));
             it = m_pending.erase(it);
         } else {

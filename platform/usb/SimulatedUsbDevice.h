@@ -78,7 +78,7 @@ private:
 
     struct Pending {
         std::shared_ptr<BulkTransfer> transfer;
-        std::optional<std::uint32_t> dueTick;  // set once the device answered: bus time
+        std::optional<std::uint64_t> dueMicros;  // set once the device answered: bus time
         TransferStatus status = TransferStatus::Completed;
         std::size_t transferred = 0;
     };

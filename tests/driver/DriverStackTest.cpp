@@ -32,7 +32,8 @@ protected:
     }
     void TearDown() override { EXPECT_EQ(OpenHandleCount(), 0u) << "a test leaked a handle"; }
 
-    std::shared_ptr<ScriptedUsbDevice> Plug(usb::DeviceDescription description = RecorderDescription()) {
+    std::shared_ptr<ScriptedUsbDevice> Plug(
+        usb::DeviceDescription description = RecorderDescription()) {
         auto device = std::make_shared<ScriptedUsbDevice>(std::move(description));
         m_bus.Attach(device);
         return device;
@@ -40,7 +41,8 @@ protected:
 
     static std::vector<std::string> InterfacePaths() {
         std::vector<std::string> paths;
-        const DeviceInfoSet set = GetClassDevs(kKemoInterfaceClass, kDigcfPresent | kDigcfDeviceInterface);
+        const DeviceInfoSet set =
+            GetClassDevs(kKemoInterfaceClass, kDigcfPresent | kDigcfDeviceInterface);
         for (std::uint32_t i = 0;; ++i) {
             DeviceInterfaceData data;
             data.cbSize = sizeof data;
@@ -61,8 +63,8 @@ protected:
     }
 
     static Handle Open(const std::string& path) {
-        return CreateFile(path.c_str(), kGenericRead | kGenericWrite, kFileShareRead | kFileShareWrite,
-                          kOpenExisting, kFileAttributeNormal);
+        return CreateFile(path.c_str(), kGenericRead | kGenericWrite,
+                          kFileShareRead | kFileShareWrite, kOpenExisting, kFileAttributeNormal);
     }
 
     // The one recorder's handle; the test closes it.

@@ -33,8 +33,7 @@ usb::DeviceAnswer ScriptedUsbDevice::OnBulkIn(std::uint8_t, std::uint8_t* data, 
 }
 
 usb::DeviceAnswer ScriptedUsbDevice::OnVendorRequest(const usb::SetupPacket& setup,
-                                                     std::uint8_t* data,
-                                                     std::size_t& transferred) {
+                                                     std::uint8_t* data, std::size_t& transferred) {
     vendorRequests.push_back(setup);
     if ((setup.requestType & usb::kRequestTypeIn) != 0) {
         std::fill(data, data + setup.length, 0xA5);

@@ -51,7 +51,9 @@ class PendingCommandTest : public LinkTest, public ::testing::WithParamInterface
 
 TEST_P(PendingCommandTest, SendsItsPayloadSleepsAndPollsUntilItsDeadline) {
     const PendingCase& c = GetParam();
-    device().fallback = [](std::size_t) { return ReadAnswer{ReadAnswer::Kind::Data, StatusBlock(1)}; };
+    device().fallback = [](std::size_t) {
+        return ReadAnswer{ReadAnswer::Kind::Data, StatusBlock(1)};
+    };
     device().Queue(StatusBlock(0));
     const std::uint32_t start = Now();
     ASSERT_EQ(c.start(), LinkStatus::Running);
@@ -72,22 +74,21 @@ std::string g_folder = "C:\\OLD\\";
 
 INSTANTIATE_TEST_SUITE_P(
     Catalogue, PendingCommandTest,
-    ::testing::Values(
-        PendingCase{"MakeFolder", [] { return LinkMakeFolder("C:\\VOICE\\2007"); }, 4,
-                    Text("C:\\VOICE\\2007"), 0, 5000},
-        PendingCase{"MakeFolderShortensItsName",
-                    [] { return LinkMakeFolder("D:\\" + std::string(42, 'n')); }, 4,
-                    Text("D:\\" + std::string(38, 'n')), 0, 5000},
-        PendingCase{"Format",
-                    [] { return LinkFormat(DeviceArea::SdCard, 0, "KEMO"); }, 1,
-                    Concat({Words({1, 0}), Text("KEMO")}), 50, 7200000},
-        PendingCase{"Rename", [] { return LinkRename("C:\\VOICE\\a", "A"); }, 6,
-                    Concat({Text("C:\\VOICE\\a"), Text("A")}), 50, 5000},
-        PendingCase{"DeleteFile", [] { return LinkDeleteFile("D:\\MP3\\x.mp3"); }, 9,
-                    Text("D:\\MP3\\x.mp3"), 50, 5000},
-        PendingCase{"DeleteFolderDropsOneTrailingBackslash",
-                    [] { return LinkDeleteFolder(g_folder, true); }, 5,
-                    Concat({Words({1}), Text("C:\\OLD")}), 50, 20000}),
+    ::testing::Values(PendingCase{"MakeFolder", [] { return LinkMakeFolder("C:\\VOICE\\2007"); }, 4,
+                                  Text("C:\\VOICE\\2007"), 0, 5000},
+                      PendingCase{"MakeFolderShortensItsName",
+                                  [] { return LinkMakeFolder("D:\\" + std::string(42, 'n')); }, 4,
+                                  Text("D:\\" + std::string(38, 'n')), 0, 5000},
+                      PendingCase{"Format",
+                                  [] { return LinkFormat(DeviceArea::SdCard, 0, "KEMO"); }, 1,
+                                  Concat({Words({1, 0}), Text("KEMO")}), 50, 7200000},
+                      PendingCase{"Rename", [] { return LinkRename("C:\\VOICE\\a", "A"); }, 6,
+                                  Concat({Text("C:\\VOICE\\a"), Text("A")}), 50, 5000},
+                      PendingCase{"DeleteFile", [] { return LinkDeleteFile("D:\\MP3\\x.mp3"); }, 9,
+                                  Text("D:\\MP3\\x.mp3"), 50, 5000},
+                      PendingCase{"DeleteFolderDropsOneTrailingBackslash",
+                                  [] { return LinkDeleteFolder(g_folder, true); }, 5,
+                                  Concat({Words({1}), Text("C:\\OLD")}), 50, 20000}),
     [](const auto& row) { return std::string(row.param.name); });
 
 TEST_F(LinkTest, APendingReplyHeaderEndsThePollWithSuccess) {
@@ -116,18 +117,19 @@ TEST_F(LinkTest, AOneShotCallClosesTheChannelUnderAPendingPoll) {
     EXPECT_EQ(LinkPoll(), LinkStatus::ReadFailed);
 }
 
-class DownloadStartWaitTest : public LinkTest,
-                              public ::testing::WithParamInterface<std::pair<std::uint64_t, std::uint32_t>> {};
+class DownloadStartWaitTest
+    : public LinkTest,
+      public ::testing::WithParamInterface<std::pair<std::uint64_t, std::uint32_t>> {};
 
 TEST_P(DownloadStartWaitTest, WaitsASecondPerMebibyteOnTopOfFiveSeconds) {
     const auto [size, wait] = GetParam();
     const auto path = std::filesystem::temp_directory_path() / "kemo-download-wait.bin";
-    {
-        std::ofstream out(path, std::ios::binary);
-    }
+    { std::ofstream out(path, std::ios::binary); }
     std::filesystem::resize_file(path, size);
     device().Queue(StatusBlock(0));
-    device().fallback = [](std::size_t) { return ReadAnswer{ReadAnswer::Kind::Data, StatusBlock(1)}; };
+    device().fallback = [](std::size_t) {
+        return ReadAnswer{ReadAnswer::Kind::Data, StatusBlock(1)};
+    };
     const std::uint32_t start = Now();
     EXPECT_EQ(LinkBeginDownload(path.string(), "C:\\big.bin"), LinkStatus::TimedOut);
     EXPECT_EQ(Now() - start, wait);
@@ -154,7 +156,9 @@ TEST_F(LinkTest, ADownloadOfAMissingOrEmptyFileIs4AndSendsNothing) {
 // ---- the channel ----
 
 TEST_F(LinkTest, ASlicedReadGoesOutInPiecesOf4096) {
-    device().fallback = [](std::size_t n) { return ReadAnswer{ReadAnswer::Kind::Data, Bytes(n, 1)}; };
+    device().fallback = [](std::size_t n) {
+        return ReadAnswer{ReadAnswer::Kind::Data, Bytes(n, 1)};
+    };
     Channel& channel = TheDeviceLink().channel();
     ASSERT_TRUE(channel.OpenChannel());
     Bytes buffer(10000);

@@ -26,7 +26,9 @@ usb::DeviceDescription RecorderDescriptors() {
 
 FakeDevice::FakeDevice() : SimulatedUsbDevice(RecorderDescriptors()) {}
 
-bool FakeDevice::IsOpen() { return platform::OpenHandleCount() > 0; }
+bool FakeDevice::IsOpen() {
+    return platform::OpenHandleCount() > 0;
+}
 
 usb::DeviceAnswer FakeDevice::OnBulkIn(std::uint8_t, std::uint8_t* buffer, std::size_t n,
                                        std::size_t& transferred) {
@@ -58,9 +60,9 @@ usb::DeviceAnswer FakeDevice::OnBulkIn(std::uint8_t, std::uint8_t* buffer, std::
     std::memcpy(buffer, answer.data.data(), transferred);
     if (transferred < answer.data.size()) {
         // A longer answer is a stream: the rest waits for the next read.
-        answers.push_front({ReadAnswer::Kind::Data,
-                            Bytes(answer.data.begin() + static_cast<long>(transferred),
-                                  answer.data.end())});
+        answers.push_front(
+            {ReadAnswer::Kind::Data,
+             Bytes(answer.data.begin() + static_cast<long>(transferred), answer.data.end())});
     }
     return usb::DeviceAnswer::Done;
 }
@@ -82,7 +84,9 @@ AttachedFake::AttachedFake() : device(std::make_shared<FakeDevice>()) {
     attached = true;
 }
 
-AttachedFake::~AttachedFake() { Unplug(); }
+AttachedFake::~AttachedFake() {
+    Unplug();
+}
 
 void AttachedFake::Unplug() {
     if (attached) {

@@ -72,8 +72,7 @@ struct AttachedFake {
 // Block builders.
 Bytes StatusBlock(std::uint8_t state, std::uint32_t bufferCount = 0);
 // A framed reply to (class, code) with the given payload; blocks as the wire carries them.
-Bytes Reply(std::uint8_t cls, std::uint8_t code, const Bytes& payload,
-            std::uint32_t checkXor = 0);
+Bytes Reply(std::uint8_t cls, std::uint8_t code, const Bytes& payload, std::uint32_t checkXor = 0);
 Bytes Words(std::initializer_list<std::uint32_t> words);
 std::uint32_t WordAt(const Bytes& bytes, std::size_t index);
 // Splits bytes into 64-byte blocks.

@@ -101,7 +101,8 @@ std::vector<std::uint8_t> Listing(const std::vector<RecordSpec>& records) {
 }
 
 TEST(ListingParse, ReadsEveryField) {
-    const auto data = Listing({{".", 0x10}, {"..", 0x10}, {"VOICE", 0x10, 999}, {"a.mp3", 0x20, 1234}});
+    const auto data =
+        Listing({{".", 0x10}, {"..", 0x10}, {"VOICE", 0x10, 999}, {"a.mp3", 0x20, 1234}});
     std::vector<ListingRecord> records;
     ASSERT_EQ(ParseListing(data, 4, records), ListingParse::Ok);
     ASSERT_EQ(records.size(), 4u);
@@ -150,7 +151,10 @@ INSTANTIATE_TEST_SUITE_P(Names, UnsafeNameTest,
 TEST(ListingParse, ABackslashTrailByteBelongsToItsCharacterOnlyInDoubleByteCodePages) {
     // Shift-JIS puts 0x5C in the second byte of some characters ("\x83\x5C" is one).
     EXPECT_TRUE(IsSafeEntryName("\x83\x5C.txt", 932));
-    EXPECT_FALSE(IsSafeEntryName("a\x5C" "b", 932));
+    EXPECT_FALSE(
+        IsSafeEntryName("a\x5C"
+                        "b",
+                        932));
     // In a single-byte code page the same bytes are a character and a separator.
     EXPECT_FALSE(IsSafeEntryName("\xE9\x5C..", 1252));
 }
@@ -158,7 +162,9 @@ TEST(ListingParse, ABackslashTrailByteBelongsToItsCharacterOnlyInDoubleByteCodeP
 // The code page of the wire for one test.
 class ScopedWireCodePage {
 public:
-    explicit ScopedWireCodePage(int codePage) : m_saved(WireCodePage()) { SetWireCodePage(codePage); }
+    explicit ScopedWireCodePage(int codePage) : m_saved(WireCodePage()) {
+        SetWireCodePage(codePage);
+    }
     ~ScopedWireCodePage() { SetWireCodePage(m_saved); }
 
 private:

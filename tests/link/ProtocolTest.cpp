@@ -144,24 +144,28 @@ TEST_P(ReadyWaitTest, EndsAsTheBlocksSay) {
 const ReadAnswer kBusy{ReadAnswer::Kind::Data, StatusBlock(1)};
 const ReadAnswer kIdle{ReadAnswer::Kind::Data, StatusBlock(0)};
 const ReadAnswer kShort{ReadAnswer::Kind::Data, Bytes(10, 0)};
-const ReadAnswer kNoMagic{ReadAnswer::Kind::Data, Words({0x12345678, 0, 0, 0, 0, 0, 0, 0, 0, 0,
-                                                         0, 0, 0, 0, 0, 0})};
+const ReadAnswer kNoMagic{ReadAnswer::Kind::Data,
+                          Words({0x12345678, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0})};
 const ReadAnswer kOtherVersion{ReadAnswer::Kind::Data,
                                Words({0xCD750200, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0})};
 
 INSTANTIATE_TEST_SUITE_P(
     Blocks, ReadyWaitTest,
-    ::testing::Values(
-        ReadyCase{"IdleAtOnce", {kIdle}, std::nullopt, true, LinkStatus::Ok, 0},
-        ReadyCase{"BusyShortAndForeignBlocksKeepWaiting",
-                  {kBusy, kShort, kNoMagic, kIdle},
-                  std::nullopt,
-                  true,
-                  LinkStatus::Ok,
-                  30},
-        ReadyCase{"OtherProtocolByteEndsAtOnce", {kBusy, kOtherVersion}, std::nullopt, false,
-                  LinkStatus::BadMagic, 10},
-        ReadyCase{"BusyThroughoutIs11", {}, kBusy, false, LinkStatus::NotReady, 2000}),
+    ::testing::Values(ReadyCase{"IdleAtOnce", {kIdle}, std::nullopt, true, LinkStatus::Ok, 0},
+                      ReadyCase{"BusyShortAndForeignBlocksKeepWaiting",
+                                {kBusy, kShort, kNoMagic, kIdle},
+                                std::nullopt,
+                                true,
+                                LinkStatus::Ok,
+                                30},
+                      ReadyCase{"OtherProtocolByteEndsAtOnce",
+                                {kBusy, kOtherVersion},
+                                std::nullopt,
+                                false,
+                                LinkStatus::BadMagic,
+                                10},
+                      ReadyCase{
+                          "BusyThroughoutIs11", {}, kBusy, false, LinkStatus::NotReady, 2000}),
     [](const auto& row) { return std::string(row.param.name); });
 
 TEST_F(LinkTest, ANeverOpeningChannelEndsTheCommandWith2) {
@@ -175,7 +179,9 @@ TEST_F(LinkTest, WaitReplyTakesTransferStatusAsStillRunningAndReadsTwoBlocksPerP
     DeviceLink& link = TheDeviceLink();
     ASSERT_TRUE(link.EnsureChannel());
     ASSERT_EQ(link.SendRequest(kClassDevice, 1, nullptr, 0, 0), LinkStatus::Ok);
-    device().fallback = [](std::size_t) { return ReadAnswer{ReadAnswer::Kind::Data, StatusBlock(3)}; };
+    device().fallback = [](std::size_t) {
+        return ReadAnswer{ReadAnswer::Kind::Data, StatusBlock(3)};
+    };
     const std::uint32_t start = Now();
     EXPECT_EQ(link.WaitReply(5000), LinkStatus::TimedOut);
     EXPECT_EQ(Now() - start, 5000u);

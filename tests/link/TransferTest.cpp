@@ -16,9 +16,10 @@ namespace fs = std::filesystem;
 class TransferTest : public LinkTest {
 protected:
     void SetUp() override {
-        m_dir = fs::temp_directory_path() /
-                ("kemo-transfer-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-                 "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        m_dir =
+            fs::temp_directory_path() /
+            ("kemo-transfer-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
+             "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::create_directories(m_dir);
     }
     void TearDown() override {
@@ -42,7 +43,8 @@ protected:
     Bytes DataWrites(std::size_t requestBlocks) const {
         Bytes data;
         for (std::size_t i = requestBlocks; i < m_fake.device->writes.size(); ++i) {
-            data.insert(data.end(), m_fake.device->writes[i].begin(), m_fake.device->writes[i].end());
+            data.insert(data.end(), m_fake.device->writes[i].begin(),
+                        m_fake.device->writes[i].end());
         }
         return data;
     }
@@ -135,7 +137,9 @@ TEST_F(TransferTest, FreeSpaceEqualToTheChunkMakesTheDownloadWait) {
     const std::string pc = PcFile("a.bin", 100);
     device().Queue(StatusBlock(0));
     device().Queue(Reply(0x80, 7, Words({0})));
-    device().fallback = [](std::size_t) { return ReadAnswer{ReadAnswer::Kind::Data, StatusBlock(3, 128)}; };
+    device().fallback = [](std::size_t) {
+        return ReadAnswer{ReadAnswer::Kind::Data, StatusBlock(3, 128)};
+    };
     ASSERT_EQ(LinkBeginDownload(pc, "C:\\a.bin"), LinkStatus::Running);
     const std::uint32_t start = Now();
     std::uint32_t sent = 0;
@@ -169,7 +173,8 @@ void QueueUpload(FakeDevice& device, const Bytes& content, std::uint32_t checksu
         device.Queue(StatusBlock(3, static_cast<std::uint32_t>(b)));
         device.Queue(StatusBlock(3, static_cast<std::uint32_t>(b)));
         device.Queue(Reply(0x00, 5, Words({0})));
-        Bytes chunk(padded.begin() + static_cast<long>(at), padded.begin() + static_cast<long>(at + b));
+        Bytes chunk(padded.begin() + static_cast<long>(at),
+                    padded.begin() + static_cast<long>(at + b));
         if (last) {
             const Bytes s = Words({sum});
             chunk.insert(chunk.end(), s.begin(), s.end());
@@ -247,7 +252,9 @@ TEST_F(TransferTest, AnEmptyUploadEndsAtOnceWithAnEmptyFile) {
 TEST_F(TransferTest, AChunkTheDeviceNeverOffersFailsTheUploadWith3) {
     device().Queue(StatusBlock(0));
     device().Queue(Reply(0x80, 8, Words({0, 100})));
-    device().fallback = [](std::size_t) { return ReadAnswer{ReadAnswer::Kind::Data, StatusBlock(3, 0)}; };
+    device().fallback = [](std::size_t) {
+        return ReadAnswer{ReadAnswer::Kind::Data, StatusBlock(3, 0)};
+    };
     const fs::path pc = m_dir / "up.bin";
     ASSERT_EQ(LinkBeginUpload(pc.string(), "C:\\up.bin"), LinkStatus::Running);
     std::uint32_t received = 0;
