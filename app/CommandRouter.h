@@ -1,0 +1,64 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+// Routes every command (menu, toolbar, accelerator) along the chain active pane, document,
+// main frame, application, and keeps each action's enabled and checked state current: the
+// first target in the chain that answers for a command decides its state; a command nobody
+// answers for is disabled.
+
+#include <QObject>
+#include <QPointer>
+
+#include <map>
+#include <vector>
+
+class QAction;
+class QTimer;
+
+namespace kemo::app {
+
+struct CommandState {
+    bool enabled = true;
+    bool checked = false;
+};
+
+class CommandTarget {
+public:
+    virtual ~CommandTarget() = default;
+    // True when this target handles the command (and then it is handled).
+    virtual bool OnCommand(int id) = 0;
+    // True when this target answers for the command; it then sets the state.
+    virtual bool OnUpdateCommand(int id, CommandState& state) = 0;
+};
+
+class CommandRouter : public QObject {
+    Q_OBJECT
+public:
+    explicit CommandRouter(QObject* parent = nullptr);
+    ~CommandRouter() override;
+
+    // The chain after the active pane, in order (document, frame, application). Not owned.
+    void SetChain(std::vector<CommandTarget*> chain);
+    // The pane that last had the focus; null when none.
+    void SetActivePane(CommandTarget* pane);
+    CommandTarget* ActivePane() const { return m_activePane; }
+
+    // Every action that carries the id follows its state and triggers the command.
+    void Bind(int id, QAction* action);
+    QAction* ActionFor(int id) const;
+
+    bool Execute(int id);
+    CommandState StateOf(int id) const;
+    // Recomputes the state of every bound action, as an idle update does.
+    void UpdateAll();
+
+private:
+    std::vector<CommandTarget*> Chain() const;
+
+    CommandTarget* m_activePane = nullptr;
+    std::vector<CommandTarget*> m_chain;
+    std::map<int, std::vector<QPointer<QAction>>> m_actions;
+    QTimer* m_idleTimer;  // child of this object
+};
+
+}  // namespace kemo::app

@@ -1,0 +1,644 @@
+// SPDX-License-Identifier: MIT
+// The scheduler: long device operations as chains of timer steps, one protocol step a tick.
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QTimer>
+
+#include "MainFrame.h"
+#include "MessageBox.h"
+#include "PathHelpers.h"
+#include "Texts.h"
+#include "TransferProgressDlg.h"
+#include "WaitWnd.h"
+#include "ZLDDoc.h"
+#include "devicepane/DeviceListView.h"
+#include "devicepane/DeviceTreeView.h"
+#include "link/DeviceText.h"
+#include "link/LinkFacade.h"
+#include "link/ListingFormat.h"
+#include "pcpane/PcListView.h"
+#include "pcpane/PcTreeView.h"
+
+namespace kemo::app {
+
+namespace {
+
+enum PendingOp { kFormat = 0, kFolders = 1, kDownload = 3, kUpload = 4, kRename = 5, kDelete = 6 };
+enum Icon { kStop = 0, kInformation = 1, kExclamation = 2 };
+
+// Uploads land beside their target first, so a failed one never replaces a file the user had.
+QString PartialPathFor(const QString& pcPath) {
+    const QFileInfo target(pcPath);
+    return target.dir().filePath(QStringLiteral(".") + target.fileName() +
+                                 QStringLiteral(".kemo-part"));
+}
+
+}  // namespace
+
+// ---- queues -----------------------------------------------------------------------------------
+
+bool CMainFrame::QueueFolder(const QString& devicePath) {
+    if (FolderCount() >= kQueueCapacity) {
+        return false;
+    }
+    m_aFolderQueue.push_back(devicePath);
+    return true;
+}
+
+bool CMainFrame::QueueTransfer(const QString& pcPath, const QString& devicePath,
+                               std::uint64_t size) {
+    if (TransferCount() >= kQueueCapacity) {
+        return false;
+    }
+    m_aTransferPcPath.push_back(pcPath);
+    m_aTransferDevicePath.push_back(devicePath);
+    m_nTransferTotal += size;
+    return true;
+}
+
+bool CMainFrame::QueueDelete(const QString& devicePath, bool isFolder) {
+    if (DeleteCount() >= kQueueCapacity) {
+        return false;
+    }
+    m_aDeletePath.push_back(devicePath);
+    m_abDeleteIsFolder.push_back(isFolder ? 1 : 0);
+    return true;
+}
+
+void CMainFrame::ClearTransferQueue() {
+    m_aTransferPcPath.clear();
+    m_aTransferDevicePath.clear();
+    m_nTransferIndex = 0;
+    m_nTransferTotal = 0;
+}
+
+void CMainFrame::ShowQueueFullMessage() {
+    ShowMessage("IDS_FILE_NUMBER_ERROR", "IDS_MSG_TOO_MANY_ITEMS", kStop);
+}
+
+// ---- windows and timer ------------------------------------------------------------------------
+
+void CMainFrame::SetIdle(bool idle) {
+    m_bIdle = idle ? 1 : 0;
+    if (idle) {
+        unsetCursor();
+    } else {
+        setCursor(Qt::BusyCursor);
+    }
+    m_router.UpdateAll();
+}
+
+void CMainFrame::StartTimer(int periodMs) { m_timer->start(periodMs); }
+
+void CMainFrame::StopTimer() { m_timer->stop(); }
+
+bool CMainFrame::TimerActive() const { return m_timer->isActive(); }
+
+int CMainFrame::TimerInterval() const { return m_timer->interval(); }
+
+void CMainFrame::ShowWaitWindow(int kind) {
+    SetIdle(false);
+    StartTimer(100);
+    m_pWaitWnd = new CWaitWnd(kind, this);
+    m_pWaitWnd->show();
+    m_pWaitWnd->repaint();
+}
+
+void CMainFrame::CloseWaitWindow() {
+    if (m_pWaitWnd) {
+        StopTimer();
+        delete m_pWaitWnd.data();
+        if (m_nPendingOp == kDelete) {
+            m_aDeletePath.clear();
+            m_abDeleteIsFolder.clear();
+            m_nDeleteIndex = 0;
+        }
+    }
+    SetIdle(true);
+    activateWindow();
+}
+
+void CMainFrame::OpenProgressWindow(int direction) {
+    SetIdle(false);
+    StartTimer(30);
+    const bool cancellable = m_nFollowUp == 2 && m_pcList->SelectedCount() > 1;
+    m_pProgressDlg = new CTransferProgressDlg(direction, cancellable, this);
+    m_pProgressDlg->show();
+}
+
+void CMainFrame::CloseProgressWindow() {
+    if (m_pProgressDlg) {
+        StopTimer();
+        delete m_pProgressDlg.data();
+    }
+    SetIdle(true);
+    activateWindow();
+}
+
+void CMainFrame::OnTimerTick() {
+    switch (m_nPendingOp) {
+        case kFormat:
+            TickFormat();
+            break;
+        case kFolders:
+            TickFolder();
+            break;
+        case kDownload:
+        case kUpload:
+            TickTransfer();
+            break;
+        case kRename:
+            TickRename();
+            break;
+        case kDelete:
+            TickDelete();
+            break;
+        default:
+            StopTimer();
+            break;
+    }
+}
+
+// ---- format -----------------------------------------------------------------------------------
+
+void CMainFrame::StartFormat(int target, const QString& label) {
+    const auto wire = ToWire(label);
+    const LinkStatus r = wire ? LinkFormat(target == 1 ? DeviceArea::SdCard : DeviceArea::System,
+                                           0, *wire)
+                              : LinkStatus::SendFailed;
+    if (r != LinkStatus::Running) {
+        ShowMessage("IDS_FORMATTING_HAS_FAILED", "IDS_MSG_NOTFORMAT", kStop);
+        return;
+    }
+    m_nPendingOp = kFormat;
+    m_bContinueAfterFormat = 1;
+    m_nFormatTarget = target;
+    ShowWaitWindow(kFormat);
+}
+
+void CMainFrame::TickFormat() {
+    const LinkStatus r = LinkPoll();
+    if (m_pWaitWnd) {
+        m_pWaitWnd->StepAnimation();
+    }
+    if (r == LinkStatus::Running) {
+        return;
+    }
+    CloseWaitWindow();
+    if (r != LinkStatus::Ok) {
+        ShowMessage("IDS_FORMATTING_HAS_FAILED", "IDS_MSG_NOTFORMAT", kStop);
+        return;
+    }
+    repaint();
+    if (m_bContinueAfterFormat == 1) {
+        PostFormat(m_nFormatTarget);
+    }
+}
+
+void CMainFrame::PostFormat(int target) {
+    m_aFolderQueue.clear();
+    m_nFolderIndex = 0;
+    if (target == 1) {
+        for (const char* folder : {"D:\\MP3\\", "D:\\VIDEO\\", "D:\\VOICE\\"}) {
+            QueueFolder(QLatin1String(folder));
+        }
+        StartOperation(1, kFolders, 7);
+        return;
+    }
+    const QString system = ProgramFolder() + QStringLiteral("SYSTEM");
+    if (!QFileInfo(system).isDir()) {
+        // The text names the searched path with the message put after its last separator.
+        const int cut = system.lastIndexOf(QLatin1Char('/')) + 1;
+        const QString text = system.left(cut) + Text("LOADSTRING", "IDS_MSG_NO_SYSTEMFOLDER") +
+                             system.mid(cut);
+        ShowMessageBox(this, QStringLiteral("KEMO"), text, BoxIcon::Stop);
+        return;
+    }
+    ClearTransferQueue();
+    if (!QueueSystemFolder(system, QStringLiteral("C:\\system\\"))) {
+        ShowQueueFullMessage();
+        return;
+    }
+    StartOperation(1, kFolders, 6);
+}
+
+bool CMainFrame::QueueSystemFolder(const QString& pcFolder, const QString& deviceFolder) {
+    std::vector<QString> folders;
+    std::vector<std::pair<QString, QString>> files;
+    std::uint64_t total = 0;
+    const QString base = EnsureTrailingBackslash(deviceFolder);
+    // Depth first, in name order, so every folder is queued before the files that go into it.
+    std::function<bool(const QString&, const QString&)> walk = [&](const QString& pc,
+                                                                   const QString& device) {
+        const QFileInfoList entries =
+            QDir(pc).entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden,
+                                   QDir::Name | QDir::DirsFirst);
+        for (const QFileInfo& entry : entries) {
+            const QString target = device + entry.fileName();
+            if (entry.isDir()) {
+                folders.push_back(target);
+                if (!walk(entry.filePath(), target + QLatin1Char('\\'))) {
+                    return false;
+                }
+            } else {
+                files.emplace_back(entry.filePath(), target);
+                total += static_cast<std::uint64_t>(entry.size());
+            }
+            if (FolderCount() + static_cast<int>(folders.size()) > kQueueCapacity ||
+                TransferCount() + static_cast<int>(files.size()) > kQueueCapacity) {
+                return false;
+            }
+        }
+        return true;
+    };
+    if (!walk(pcFolder, base)) {
+        return false;
+    }
+    for (const QString& folder : folders) {
+        QueueFolder(folder);
+    }
+    for (const auto& [pc, device] : files) {
+        m_aTransferPcPath.push_back(pc);
+        m_aTransferDevicePath.push_back(device);
+    }
+    m_nTransferTotal += total;
+    return true;
+}
+
+// ---- folder queue -------------------------------------------------------------------------------
+
+void CMainFrame::StartOperation(int redraw, int pendingState, int followUp) {
+    if (redraw > 0) {
+        repaint();
+    }
+    m_nFollowUp = followUp;
+    m_nPendingOp = pendingState;
+    ShowWaitWindow(pendingState);
+    RunFolderQueue(m_nFolderIndex);
+}
+
+void CMainFrame::RunFolderQueue(int index) {
+    if (m_nPendingOp != kFolders) {
+        return;
+    }
+    if (index < FolderCount()) {
+        const QString& folder = m_aFolderQueue[static_cast<std::size_t>(index)];
+        const auto wire = ToWire(folder);
+        const LinkStatus r = wire ? LinkMakeFolder(*wire) : LinkStatus::SendFailed;
+        if (r == LinkStatus::Running) {
+            if (m_pWaitWnd) {
+                m_pWaitWnd->SetItemPath(folder);
+                m_pWaitWnd->repaint();
+            }
+            return;
+        }
+        CloseWaitWindow();
+        m_aFolderQueue.clear();
+        m_nFolderIndex = 0;
+        ShowMessage("IDS_CREATING_A_NEW_FOLDER_HAS_FAIL", "IDS_MSG_NOTNEWFOLDER", kInformation);
+        return;
+    }
+    CloseWaitWindow();
+    repaint();
+    FolderQueueDone();
+    m_aFolderQueue.clear();
+    m_nFolderIndex = 0;
+}
+
+void CMainFrame::TickFolder() {
+    const LinkStatus r = LinkPoll();
+    if (m_pWaitWnd) {
+        m_pWaitWnd->StepAnimation();
+    }
+    if (r == LinkStatus::Running) {
+        return;
+    }
+    // A folder the device refuses is skipped; the rest are still made.
+    if (r == LinkStatus::Ok && (m_nFollowUp == 2 || m_nFollowUp == 4) &&
+        m_nFolderIndex < FolderCount()) {
+        const QString& made = m_aFolderQueue[static_cast<std::size_t>(m_nFolderIndex)];
+        CDeviceTreeCtrl* tree = m_deviceTree->Tree();
+        QTreeWidgetItem* node = tree->FindNodeByPath(made);
+        if (node == nullptr) {
+            node = tree->AddFolderNode(made);
+        }
+        if (node != nullptr) {
+            tree->scrollToItem(node);
+        }
+    }
+    ++m_nFolderIndex;
+    RunFolderQueue(m_nFolderIndex);
+}
+
+void CMainFrame::FolderQueueDone() {
+    const QString last = m_aFolderQueue.empty() ? QString() : m_aFolderQueue.back();
+    CDeviceTreeCtrl* tree = m_deviceTree->Tree();
+    switch (m_nFollowUp) {
+        case 0:
+            m_deviceList->NewFolderStep(last);
+            m_deviceList->UpdateStatusStrip();
+            tree->ShowStorageInfo(last.left(1));
+            break;
+        case 1: {
+            const QString parent = ParentFolder(last);
+            ListDeviceFolder(parent);
+            QTreeWidgetItem* parentNode = tree->FindNodeByPath(parent);
+            if (parentNode != nullptr) {
+                tree->SelectNode(parentNode);
+                QTreeWidgetItem* node = tree->InsertNode(LastPathComponent(last), parentNode, 2, 3);
+                parentNode->setExpanded(true);
+                tree->BeginLabelEdit(node);
+            }
+            tree->viewport()->update();
+            tree->ShowStorageInfo(last.left(1));
+            break;
+        }
+        case 7: {
+            tree->Empty();
+            m_deviceList->DeleteAllItems();
+            m_deviceTree->RunFirstUpdate();
+            if (QTreeWidgetItem* sd = tree->FindNodeByPath(QStringLiteral("D:\\"))) {
+                tree->SelectNode(sd);
+            }
+            ShowMessage("IDS_SD_MEMORY_FORMAT", "IDS_MSG_FORMATSUCCESS", kInformation);
+            repaint();
+            break;
+        }
+        default:
+            m_nPendingOp = kDownload;
+            OpenProgressWindow(kDownload);
+            TransferNext(m_nTransferIndex);
+            break;
+    }
+}
+
+// ---- transfers ----------------------------------------------------------------------------------
+
+void CMainFrame::TransferNext(int index) {
+    if (index >= TransferCount()) {
+        CloseProgressWindow();
+        repaint();
+        TransferBatchDone();
+        ClearTransferQueue();
+        return;
+    }
+    const QString& pc = m_aTransferPcPath[static_cast<std::size_t>(index)];
+    const QString& device = m_aTransferDevicePath[static_cast<std::size_t>(index)];
+    const auto wire = ToWire(device);
+    if (m_nPendingOp == kDownload) {
+        const LinkStatus r =
+            wire ? LinkBeginDownload(pc.toStdString(), *wire) : LinkStatus::SendFailed;
+        if (r == LinkStatus::Running) {
+            if (m_pProgressDlg) {
+                m_pProgressDlg->SetPaths(pc, device);
+            }
+            return;
+        }
+        CloseProgressWindow();
+        ClearTransferQueue();
+        ShowMessage("IDS_DOWNLOAD_A_FILE_HAS_FAILED", "IDS_MSG_NOTFILEDOWNLOAD", kStop);
+        return;
+    }
+    const LinkStatus r =
+        wire ? LinkBeginUpload(PartialPathFor(pc).toStdString(), *wire) : LinkStatus::SendFailed;
+    if (r == LinkStatus::Running) {
+        if (m_pProgressDlg) {
+            m_pProgressDlg->SetPaths(device, pc);
+        }
+        return;
+    }
+    QFile::remove(PartialPathFor(pc));
+    CloseProgressWindow();
+    ClearTransferQueue();
+    ShowMessage("IDS_UPLOADING_HAS_FAILED", "IDS_MSG_NOTFILEUPLOAD", kExclamation);
+}
+
+void CMainFrame::TickTransfer() {
+    std::uint32_t step = 0;
+    const bool download = m_nPendingOp == kDownload;
+    const LinkStatus r = download ? LinkContinueDownload(step) : LinkContinueUpload(step);
+    if (m_pProgressDlg) {
+        m_pProgressDlg->SetTotal(m_nTransferTotal);
+        m_pProgressDlg->AddDone(step);
+        m_pProgressDlg->UpdateProgress();
+    }
+    if (r == LinkStatus::Running) {
+        return;
+    }
+    const std::size_t index = static_cast<std::size_t>(m_nTransferIndex);
+    const QString pc = index < m_aTransferPcPath.size() ? m_aTransferPcPath[index] : QString();
+    if (r == LinkStatus::Ok) {
+        if (!download) {
+            // The complete file takes the place of any older one only now.
+            QFile::remove(pc);
+            QFile::rename(PartialPathFor(pc), pc);
+        }
+        if (m_pProgressDlg && m_pProgressDlg->CancelRequested()) {
+            CloseProgressWindow();
+            repaint();
+            TransferCancelled();
+            ClearTransferQueue();
+            return;
+        }
+        ++m_nTransferIndex;
+        TransferNext(m_nTransferIndex);
+        return;
+    }
+    if (!download) {
+        QFile::remove(PartialPathFor(pc));
+    }
+    CloseProgressWindow();
+    ClearTransferQueue();
+    if (download) {
+        ShowMessage("IDS_DOWNLoADING_HAS_FAILED", "IDS_MSG_NOTFILEDOWNLOAD", kStop);
+    } else {
+        ShowMessage("IDS_UPLOADING_HAS_FAILED", "IDS_MSG_NOTFILEUPLOAD", kExclamation);
+    }
+}
+
+void CMainFrame::ShowUploadedPcFolder() {
+    const std::size_t index = static_cast<std::size_t>(
+        std::min(m_nTransferIndex, TransferCount() - 1));
+    if (m_aTransferPcPath.empty()) {
+        return;
+    }
+    const QString folder = ParentFolder(m_aTransferPcPath[index]);
+    m_doc.SetPcPath(folder);
+    m_pcTree->RevealFolder(folder);
+    m_doc.ReadPcFolder(folder);
+    m_pcList->ResortByCurrentKey();
+    m_pcList->UpdateStatusStrip();
+}
+
+void CMainFrame::TransferBatchDone() {
+    CDeviceTreeCtrl* tree = m_deviceTree->Tree();
+    if (m_nPendingOp == kUpload) {
+        ShowUploadedPcFolder();
+        return;
+    }
+    if (m_nFollowUp == 2 || m_nFollowUp == 4) {
+        ListDeviceFolder(tree->GetNodePath(tree->CurrentNode()));
+        m_deviceList->UpdateStatusStrip();
+        tree->viewport()->update();
+    } else if (m_nFollowUp == 6) {
+        tree->Empty();
+        m_deviceList->DeleteAllItems();
+        m_deviceTree->RunFirstUpdate();
+        m_deviceList->ShowDeviceEntries();
+        ShowMessage("IDS_FACTORY_DEFAULT", "IDS_MSG_SYSTEMINIT_SUCCESS", kInformation);
+    }
+}
+
+void CMainFrame::TransferCancelled() {
+    CDeviceTreeCtrl* tree = m_deviceTree->Tree();
+    if (m_nPendingOp == kUpload) {
+        ShowUploadedPcFolder();
+        return;
+    }
+    if (m_nFollowUp == 2 || m_nFollowUp == 4) {
+        QTreeWidgetItem* node = tree->CurrentNode();
+        ListDeviceFolder(tree->GetNodePath(node));
+        if (node != nullptr) {
+            tree->setCurrentItem(node);
+        }
+        m_deviceList->UpdateStatusStrip();
+        tree->ShowStorageInfo(tree->GetNodePath(node).left(1));
+    }
+}
+
+// ---- rename -------------------------------------------------------------------------------------
+
+bool CMainFrame::StartRename(const QString& oldPath, const QString& newName, int origin) {
+    const auto oldWire = ToWire(oldPath);
+    const auto newWire = oldWire ? ToWire(newName) : std::nullopt;
+    const LinkStatus r = newWire ? LinkRename(*oldWire, *newWire) : LinkStatus::SendFailed;
+    if (r != LinkStatus::Running) {
+        StopTimer();
+        ShowMessage("IDS_SD_MEMORY_CARD_INSERT", "IDS_MSG_NOTRENAME", kExclamation);
+        return false;
+    }
+    StartTimer(20);
+    m_strRenameOldPath = oldPath;
+    // The list keeps the new full path, the tree the new name.
+    m_strRenameNewName =
+        origin == 0 ? EnsureTrailingBackslash(ParentFolder(oldPath)) + newName : newName;
+    m_nRenameOrigin = origin;
+    m_nPendingOp = kRename;
+    return true;
+}
+
+void CMainFrame::TickRename() {
+    const LinkStatus r = LinkPoll();
+    if (r == LinkStatus::Running) {
+        return;
+    }
+    StopTimer();
+    m_nPendingOp = -1;
+    if (r != LinkStatus::Ok) {
+        ShowMessage("IDS_SD_MEMORY_CARD_INSERT", "IDS_MSG_NOTRENAME", kExclamation);
+        return;
+    }
+    const QString folder = ParentFolder(m_strRenameOldPath);
+    const QString newPath = m_nRenameOrigin == 0
+                                ? m_strRenameNewName
+                                : EnsureTrailingBackslash(folder) + m_strRenameNewName;
+    m_deviceTree->Tree()->RenameFolderNode(m_strRenameOldPath, newPath);
+    ListDeviceFolder(folder);
+}
+
+// ---- delete -------------------------------------------------------------------------------------
+
+void CMainFrame::RunDeleteQueue(int index) {
+    if (m_nPendingOp != kDelete) {
+        return;
+    }
+    if (index < DeleteCount()) {
+        const QString& path = m_aDeletePath[static_cast<std::size_t>(index)];
+        const bool folder = m_abDeleteIsFolder[static_cast<std::size_t>(index)] == 1;
+        auto wire = ToWire(path);
+        LinkStatus r = LinkStatus::SendFailed;
+        if (wire) {
+            r = folder ? LinkDeleteFolder(*wire, true) : LinkDeleteFile(*wire);
+        }
+        if (r == LinkStatus::Running) {
+            if (folder) {
+                CDeviceTreeCtrl* tree = m_deviceTree->Tree();
+                if (QTreeWidgetItem* node = tree->FindNodeByPath(path)) {
+                    if (tree->CurrentNode() == node) {
+                        tree->SelectNode(nullptr);
+                    }
+                    delete node;
+                }
+            }
+            if (m_pWaitWnd) {
+                m_pWaitWnd->SetItemPath(path);
+                m_pWaitWnd->repaint();
+            }
+            return;
+        }
+        CloseWaitWindow();
+        ShowMessage("IDS_DELETE", "IDS_MSG_NOTDELETE", kStop);
+        return;
+    }
+    CloseWaitWindow();
+    FinishDelete();
+}
+
+void CMainFrame::FinishDelete() {
+    CDeviceTreeCtrl* tree = m_deviceTree->Tree();
+    const QString folder = m_nDeleteRefresh == 0 ? m_doc.GetDevicePath()
+                                                 : tree->GetNodePath(tree->CurrentNode());
+    if (!folder.isEmpty()) {
+        ListDeviceFolder(folder);
+    }
+    m_deviceList->UpdateStatusStrip();
+    tree->viewport()->update();
+    tree->ShowStorageInfo(folder.left(1));
+}
+
+void CMainFrame::TickDelete() {
+    const LinkStatus r = LinkPoll();
+    if (m_pWaitWnd) {
+        m_pWaitWnd->StepAnimation();
+    }
+    if (r == LinkStatus::Running) {
+        return;
+    }
+    if (r == LinkStatus::Ok) {
+        ++m_nDeleteIndex;
+        RunDeleteQueue(m_nDeleteIndex);
+        return;
+    }
+    CloseWaitWindow();
+    ShowMessage("IDs_DELETING_HAS_FAILED", "IDS_MSG_NOTDELETE", kStop);
+}
+
+// ---- new folder naming --------------------------------------------------------------------------
+
+QString CMainFrame::NextDeviceFolderName(const ListingBuffer& listing, std::uint32_t count) const {
+    const QString base = Text("FILE_ETC", "IDS_NEW_FOLDER");
+    std::vector<ListingRecord> records;
+    ParseListing(std::span<const std::uint8_t>(listing.bytes.data(), listing.length), count,
+                 records);
+    QString candidate = base;
+    int counter = 1;
+    for (const ListingRecord& record : records) {
+        if (!record.IsFolder() || IsDotEntry(record.name)) {
+            continue;
+        }
+        if (QString::fromStdString(FromDeviceText(record.name)) == candidate) {
+            ++counter;
+            candidate = base + QStringLiteral("(%1)").arg(counter);
+        }
+    }
+    return candidate;
+}
+
+void CMainFrame::QueueNewFolder(const QString& targetFolder, const QString& name) {
+    QueueFolder(targetFolder + QLatin1Char('\\') + name);
+    StartOperation(0, kFolders, 1);
+}
+
+}  // namespace kemo::app

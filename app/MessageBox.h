@@ -1,0 +1,32 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+// Every message box and file dialog of the program goes through these two functions, so that
+// tests can answer them and read what they say.
+
+#include <QString>
+
+#include <functional>
+
+class QWidget;
+
+namespace kemo::app {
+
+enum class BoxIcon { Stop, Question, Exclamation, Information };
+enum class BoxButtons { Ok, YesNo };
+enum class BoxAnswer { Ok, Yes, No };
+
+BoxAnswer ShowMessageBox(QWidget* parent, const QString& caption, const QString& text,
+                         BoxIcon icon, BoxButtons buttons = BoxButtons::Ok);
+
+// An existing file the user picks, or empty when cancelled.
+QString ChooseFileToOpen(QWidget* parent, const QString& caption, const QString& filter);
+
+// Tests answer the boxes instead of a user; null restores the real dialogs.
+using MessageBoxHook = std::function<BoxAnswer(const QString& caption, const QString& text,
+                                               BoxIcon icon, BoxButtons buttons)>;
+using FileDialogHook = std::function<QString(const QString& caption, const QString& filter)>;
+void SetMessageBoxHook(MessageBoxHook hook);
+void SetFileDialogHook(FileDialogHook hook);
+
+}  // namespace kemo::app

@@ -1,0 +1,145 @@
+// SPDX-License-Identifier: MIT
+#include "ZLDApp.h"
+
+#include <QDir>
+#include <QSettings>
+
+#include "AboutBox.h"
+#include "CommandIds.h"
+#include "LoadingWnd.h"
+#include "MainFrame.h"
+#include "PathHelpers.h"
+#include "SingleInstance.h"
+#include "Texts.h"
+#include "ZLDDoc.h"
+#include "devicepane/DeviceTreeView.h"
+#include "link/DeviceText.h"
+#include "pcpane/PcTreeView.h"
+#include "platform/SystemLanguage.h"
+#include "platform/stack/DeviceRuntime.h"
+#include "recorder/EmulatedRecorderInterface.h"
+#include "recorder/RecorderConfig.h"
+
+namespace kemo::app {
+
+namespace {
+
+constexpr int kRecentFiles = 4;
+
+QSettings Profile() { return QSettings(QStringLiteral("KEMO"), QStringLiteral("JOQ File Manager")); }
+
+}  // namespace
+
+CZLDApp::CZLDApp(int languageId) {
+    ChooseLanguage(languageId < 0 ? platform::SystemDefaultLangId() : languageId);
+    ResolveLanguageFile();
+    SetCatalog(&m_catalog);
+    // The recorder's names travel in the code page of the chosen language.
+    SetWireCodePage(CodePageForLanguage(languageId < 0 ? platform::SystemDefaultLangId()
+                                                       : languageId));
+}
+
+CZLDApp::~CZLDApp() {
+    ExitInstance();
+    SetCatalog(nullptr);
+}
+
+void CZLDApp::ChooseLanguage(int languageId) { m_catalog.ChooseLanguage(languageId); }
+
+void CZLDApp::ResolveLanguageFile() {
+    m_catalog.ResolveLanguageFile(QDir::currentPath().toStdString(),
+                                  ProgramFolder().toStdString());
+}
+
+std::string CZLDApp::LookupText(std::string_view section, std::string_view key) const {
+    return m_catalog.LookupText(section, key);
+}
+
+bool CZLDApp::InitInstance(const StartOptions& options) {
+    m_instance = std::make_unique<SingleInstance>(options.instanceName);
+    if (m_instance->AnotherIsRunning()) {
+        return false;
+    }
+    if (options.showLoadingWindow) {
+        m_loading = new CLoadingWnd();  // deletes itself when its time is up
+        m_loading->show();
+    }
+    m_instance->Claim();
+
+    for (const QString& name : options.documents) {
+        AddRecentFile(name);
+    }
+
+    // The device stack comes up before the first request; an emulated recorder plugs in now.
+    stack::DeviceRuntime::Instance();
+    if (options.emulatedRecorder) {
+        std::filesystem::create_directories(*options.emulatedRecorder / "C");
+        m_recorder = std::make_unique<recorder::AttachedRecorder>(
+            recorder::LoadRecorderConfig(*options.emulatedRecorder, WireCodePage()));
+    }
+
+    m_doc = std::make_unique<CZLDDoc>();
+    m_frame = std::make_unique<CMainFrame>(*m_doc, m_router);
+    m_router.SetChain({m_doc.get(), m_frame.get(), this});
+    m_frame->show();
+    m_frame->PcTreeView()->RunFirstUpdate();
+    m_frame->DeviceTreeView()->RunFirstUpdate();
+    m_router.UpdateAll();
+    return true;
+}
+
+int CZLDApp::ExitInstance() {
+    m_frame.reset();
+    m_doc.reset();
+    m_recorder.reset();
+    m_instance.reset();
+    return 0;
+}
+
+QStringList CZLDApp::RecentFiles() const {
+    QSettings profile = Profile();
+    QStringList files;
+    for (int i = 1; i <= kRecentFiles; ++i) {
+        const QString file = profile.value(QStringLiteral("Recent File List/File%1").arg(i)).toString();
+        if (!file.isEmpty()) {
+            files << file;
+        }
+    }
+    return files;
+}
+
+void CZLDApp::AddRecentFile(const QString& name) {
+    QStringList files = RecentFiles();
+    files.removeAll(name);
+    files.prepend(name);
+    while (files.size() > kRecentFiles) {
+        files.removeLast();
+    }
+    QSettings profile = Profile();
+    for (int i = 0; i < kRecentFiles; ++i) {
+        const QString key = QStringLiteral("Recent File List/File%1").arg(i + 1);
+        if (i < files.size()) {
+            profile.setValue(key, files[i]);
+        } else {
+            profile.remove(key);
+        }
+    }
+}
+
+bool CZLDApp::OnCommand(int id) {
+    if (id == cmd::kAbout) {
+        RunAboutBox(m_frame.get());
+        return true;
+    }
+    return false;
+}
+
+bool CZLDApp::OnUpdateCommand(int id, CommandState& state) {
+    if (id == cmd::kAbout) {
+        state.enabled = true;
+        return true;
+    }
+    return false;
+}
+
+}  // namespace kemo::app

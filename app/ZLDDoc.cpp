@@ -1,0 +1,194 @@
+// SPDX-License-Identifier: MIT
+#include "ZLDDoc.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+
+#include "CommandIds.h"
+#include "MainFrame.h"
+#include "MessageBox.h"
+#include "PathHelpers.h"
+#include "Texts.h"
+#include "link/LinkFacade.h"
+#include "devicepane/DeviceListView.h"
+#include "devicepane/DeviceTreeView.h"
+#include "pcpane/PcListView.h"
+
+namespace kemo::app {
+
+CZLDDoc::~CZLDDoc() = default;
+
+DeviceEntryList& CZLDDoc::NewDeviceEntries() {
+    m_pDeviceEntries = std::make_unique<DeviceEntryList>();
+    m_pDeviceEntries->reserve(10);
+    return *m_pDeviceEntries;
+}
+
+void CZLDDoc::ReadPcFolder(const QString& folder) {
+    auto entries = std::make_unique<PcEntryList>();
+    SetPcPath(folder);
+    // Hidden entries stay hidden, as in every desktop file manager.
+    const QDir dir(folder);
+    const QFileInfoList found =
+        dir.entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System, QDir::Unsorted);
+    for (const QFileInfo& info : found) {
+        PcEntry entry;
+        entry.name = info.fileName();
+        entry.path = info.filePath();
+        entry.isFolder = info.isDir();
+        if (entry.isFolder) {
+            entry.type = Text("FILE_ETC", "IDS_FILE_FOLDER");
+        } else {
+            entry.type = info.suffix() + QStringLiteral(" File");
+            entry.size = static_cast<std::uint32_t>(
+                std::min<qint64>(info.size(), std::numeric_limits<std::uint32_t>::max()));
+        }
+        const QDateTime modified = info.lastModified();
+        entry.modified = modified.isValid() ? static_cast<std::time_t>(modified.toSecsSinceEpoch()) : 0;
+        entries->push_back(std::move(entry));
+    }
+    m_pPcEntries = std::move(entries);
+    if (m_pPcListView != nullptr) {
+        m_pPcListView->ShowPcEntries();
+    }
+}
+
+bool CZLDDoc::DeletePcFile(const QString& path) {
+    QFileInfo info(path);
+    if (!info.exists() && !info.isSymLink()) {
+        return false;
+    }
+    // A read-only file goes too: the user asked for it to be deleted.
+    QFile::setPermissions(path, QFile::permissions(path) | QFileDevice::WriteOwner);
+    return QFile::remove(path);
+}
+
+bool CZLDDoc::CanListFolder(const QString& folder) {
+    const QFileInfo info(folder);
+    return info.isDir() && info.isReadable() && QDir(folder).exists();
+}
+
+bool CZLDDoc::FileExistsInFolder(const QString& folder, const QString& fileName) {
+    return !FindFileInFolder(folder, fileName).isEmpty();
+}
+
+QString CZLDDoc::FindFileInFolder(const QString& folder, const QString& fileName) {
+    const QFileInfoList entries =
+        QDir(folder).entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+    for (const QFileInfo& entry : entries) {
+        if (entry.fileName().compare(fileName, Qt::CaseInsensitive) == 0) {
+            return entry.filePath();
+        }
+    }
+    return QString();
+}
+
+bool CZLDDoc::CheckConnection() {
+    const bool connected = LinkHandshake() == LinkStatus::Ok;
+    if (m_pMainFrame != nullptr) {
+        m_pMainFrame->m_bConnected = connected ? 1 : 0;
+    }
+    return connected;
+}
+
+bool CZLDDoc::CheckSdCard() {
+    DriveInfo info;
+    const bool present = LinkReadDriveInfo(DeviceArea::SdCard, info) == LinkStatus::Ok;
+    if (m_pMainFrame != nullptr) {
+        m_pMainFrame->m_bSdCardPresent = present ? 1 : 0;
+    }
+    return present;
+}
+
+int CZLDDoc::ReadDeviceState() {
+    DeviceStateBlock state{};
+    return ToInt(LinkReadDeviceState(state));
+}
+
+void CZLDDoc::ResetDevicePanes() {
+    if (m_pDeviceTreeView == nullptr || m_pMainFrame == nullptr) {
+        return;
+    }
+    CDeviceTreeCtrl* tree = m_pDeviceTreeView->Tree();
+    tree->Empty();
+    m_pMainFrame->m_bIdle = 1;
+    m_pDeviceListView->DeleteAllItems();
+    m_pDeviceListView->UpdateStatusStrip();
+    const QString letter = m_strDevicePath.left(1);
+    if (QTreeWidgetItem* storage = tree->FindNodeByPath(letter + QStringLiteral(":\\"))) {
+        tree->SelectNode(storage);
+    }
+}
+
+void CZLDDoc::CheckConnectionCommand() {
+    if (m_pDeviceTreeView == nullptr) {
+        return;
+    }
+    const bool connected = CheckConnection();
+    m_pDeviceTreeView->ClearHeader();
+    m_pDeviceTreeView->DrawHeader(connected);
+    m_pDeviceTreeView->Tree()->Empty();
+    m_pDeviceListView->DeleteAllItems();
+    if (!connected) {
+        ShowMessageBox(m_pMainFrame, QStringLiteral("KEMO"), Text("LOADSTRING", "IDS_MSG_NOTCONNETED"),
+                       BoxIcon::Stop);
+        return;
+    }
+    m_pDeviceTreeView->RunFirstUpdate();
+    m_pDeviceListView->ResortByCurrentKey();
+}
+
+void CZLDDoc::RunEditor() {
+    const QString folder = ProgramFolder();
+    const QString found = FindFileInFolder(folder, QStringLiteral("Tovex"));
+    if (found.isEmpty()) {
+        ShowMessageBox(m_pMainFrame, QStringLiteral("KEMO"),
+                       folder + Text("LOADSTRING", "IDS_MSG_NOFILE"), BoxIcon::Stop);
+        return;
+    }
+    QProcess::startDetached(found, {});
+}
+
+bool CZLDDoc::OnCommand(int id) {
+    switch (id) {
+        case cmd::kEditor:
+            RunEditor();
+            return true;
+        case cmd::kCheckConnection:
+            CheckConnectionCommand();
+            return true;
+        case cmd::kHelp:
+        case cmd::kWebSite:
+            return true;
+        default:
+            return false;
+    }
+}
+
+bool CZLDDoc::OnUpdateCommand(int id, CommandState& state) {
+    const bool idle = m_pMainFrame != nullptr && m_pMainFrame->m_bIdle == 1;
+    const bool connected = m_pMainFrame != nullptr && m_pMainFrame->m_bConnected == 1;
+    switch (id) {
+        case cmd::kCheckConnection:
+        case cmd::kEditor:
+        case cmd::kWebSite:
+        case cmd::kFileSearch:
+            state.enabled = idle;
+            return true;
+        case cmd::kInitSdCard:
+        case cmd::kFirmwareUpdate:
+        case cmd::kInitSystem:
+            state.enabled = idle && connected;
+            return true;
+        case cmd::kHelp:
+            state.enabled = true;
+            return true;
+        default:
+            return false;
+    }
+}
+
+}  // namespace kemo::app

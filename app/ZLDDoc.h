@@ -1,0 +1,97 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+// The one document: the state both sides of the window share (current PC folder and device
+// folder with their entries, view modes and sort keys, the four panes), the PC file helpers
+// and the device checks.
+
+#include <QString>
+
+#include <memory>
+#include <vector>
+
+#include "CommandRouter.h"
+#include "Entries.h"
+
+namespace kemo::app {
+
+class CMainFrame;
+class CZLDView;
+class CPcListView;
+class CTSQView;
+class CTmListView;
+
+using PcEntryList = std::vector<PcEntry>;
+using DeviceEntryList = std::vector<DeviceEntry>;
+
+class CZLDDoc : public CommandTarget {
+public:
+    CZLDDoc() = default;
+    ~CZLDDoc() override;
+    CZLDDoc(const CZLDDoc&) = delete;
+    CZLDDoc& operator=(const CZLDDoc&) = delete;
+
+    int m_nDeviceViewMode = 3;  // 0 large icons, 1 small icons, 2 list, 3 details
+    int m_nDeviceSortKey = 0;   // 0 name, 1 size, 2 type, 3 date
+    int m_nPcViewMode = 3;
+    int m_nPcSortKey = 0;
+
+    QString GetPcPath() const { return m_strPcPath; }
+    void SetPcPath(const QString& path) { m_strPcPath = path; }
+    QString GetDevicePath() const { return m_strDevicePath; }
+    void SetDevicePath(const QString& path) { m_strDevicePath = path; }
+
+    PcEntryList* GetPcEntries() const { return m_pPcEntries.get(); }
+    DeviceEntryList* GetDeviceEntries() const { return m_pDeviceEntries.get(); }
+    void FreePcEntries() { m_pPcEntries.reset(); }
+    void FreeDeviceEntries() { m_pDeviceEntries.reset(); }
+    // Replaces the device entries with an empty list and returns it.
+    DeviceEntryList& NewDeviceEntries();
+
+    void SetPcListView(CPcListView* view) { m_pPcListView = view; }
+    CPcListView* GetPcListView() const { return m_pPcListView; }
+    void SetDeviceListView(CTmListView* view) { m_pDeviceListView = view; }
+    CTmListView* GetDeviceListView() const { return m_pDeviceListView; }
+    void SetPcTreeView(CZLDView* view) { m_pPcTreeView = view; }
+    CZLDView* GetPcTreeView() const { return m_pPcTreeView; }
+    void SetDeviceTreeView(CTSQView* view) { m_pDeviceTreeView = view; }
+    CTSQView* GetDeviceTreeView() const { return m_pDeviceTreeView; }
+
+    void SetMainFrame(CMainFrame* frame) { m_pMainFrame = frame; }
+    CMainFrame* GetMainFrame() const { return m_pMainFrame; }
+
+    // Rebuilds the PC entries from the folder and refreshes the PC file list.
+    void ReadPcFolder(const QString& folder);
+
+    static bool DeletePcFile(const QString& path);
+    static bool CanListFolder(const QString& folder);
+    static bool FileExistsInFolder(const QString& folder, const QString& fileName);
+    static QString FindFileInFolder(const QString& folder, const QString& fileName);
+
+    // One device request each; the result is recorded in the main frame and returned.
+    bool CheckConnection();
+    bool CheckSdCard();
+    int ReadDeviceState();
+    // Empties both device panes after the recorder was found gone.
+    void ResetDevicePanes();
+    // The check-connection command: rebuilds the device side, or empties it with a message.
+    void CheckConnectionCommand();
+
+    bool OnCommand(int id) override;
+    bool OnUpdateCommand(int id, CommandState& state) override;
+
+private:
+    void RunEditor();
+
+    std::unique_ptr<PcEntryList> m_pPcEntries;
+    QString m_strPcPath;
+    std::unique_ptr<DeviceEntryList> m_pDeviceEntries;
+    QString m_strDevicePath;
+    CPcListView* m_pPcListView = nullptr;
+    CTmListView* m_pDeviceListView = nullptr;
+    CZLDView* m_pPcTreeView = nullptr;
+    CTSQView* m_pDeviceTreeView = nullptr;
+    CMainFrame* m_pMainFrame = nullptr;
+};
+
+}  // namespace kemo::app

@@ -1,0 +1,13 @@
+# SPDX-License-Identifier: MIT
+# The shell's small windows (wait, transfer progress, loading) and what they share; paths are
+# relative to app/. The pictures they show come from resources/resources.qrc.
+set(KEMO_APP_WINDOW_SOURCES
+    WaitWnd.cpp
+    TransferProgressDlg.cpp
+    LoadingWnd.cpp
+    TextShortening.cpp
+    FrameStrip.cpp
+    StripAnimation.cpp
+    WindowFont.cpp
+    WindowPlacement.cpp
+)

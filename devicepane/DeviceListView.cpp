@@ -1,0 +1,774 @@
+// SPDX-License-Identifier: MIT
+#include "DeviceListView.h"
+
+#include <QActionGroup>
+#include <QContextMenuEvent>
+#include <QDir>
+#include <QFileInfo>
+#include <QFileIconProvider>
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QListView>
+#include <QMenu>
+#include <QMimeDatabase>
+#include <QPainter>
+#include <QStackedWidget>
+#include <QStandardItemModel>
+#include <QTimer>
+#include <QTreeView>
+
+#include <algorithm>
+#include <map>
+
+#include "DeviceTreeView.h"
+#include "app/CommandIds.h"
+#include "app/MainFrame.h"
+#include "app/MessageBox.h"
+#include "app/PathHelpers.h"
+#include "app/SizeFormat.h"
+#include "app/TextCatalog.h"
+#include "app/Texts.h"
+#include "app/ZLDDoc.h"
+
+namespace kemo::app {
+
+namespace {
+
+constexpr int kStripHeight = 23;
+constexpr int kCaptionHeight = 20;
+
+// The list's own command numbers (its context menus).
+constexpr int kListLargeIcons = 59409;
+constexpr int kListSmallIcons = 59408;
+constexpr int kListList = 59410;
+constexpr int kListDetails = 59411;
+constexpr int kListSortName = 32830;
+constexpr int kListSortSize = 32831;
+constexpr int kListSortKind = 32832;
+constexpr int kListRefresh = 32943;
+
+void CommunicationError(QWidget* parent) {
+    ShowMessageBox(parent, Text("MESSAGE_CAPTION", "IDS_COMMNICATION_ERROR"),
+                   Text("LOADSTRING", "IDS_MSG_NOTCONNETED"), BoxIcon::Stop);
+}
+
+QIcon IconFor(const DeviceEntry& entry) {
+    static const QFileIconProvider provider;
+    static const QMimeDatabase mimes;
+    if (entry.isFolder) {
+        return provider.icon(QFileIconProvider::Folder);
+    }
+    const QMimeType type = mimes.mimeTypeForFile(entry.name, QMimeDatabase::MatchExtension);
+    return QIcon::fromTheme(type.iconName(),
+                            QIcon::fromTheme(type.genericIconName(), provider.icon(QFileIconProvider::File)));
+}
+
+}  // namespace
+
+int CompareDeviceEntries(const DeviceEntry& a, const DeviceEntry& b, int sortKey) {
+    const QString folderType = Text("FILE_ETC", "IDS_FILE_FOLDER").toUpper();
+    const bool aFolder = a.type.toUpper() == folderType;
+    const bool bFolder = b.type.toUpper() == folderType;
+    if (aFolder && !bFolder) {
+        return -1;
+    }
+    if (!aFolder && bFolder) {
+        return 1;
+    }
+    const auto sign = [](int v) { return v < 0 ? -1 : (v > 0 ? 1 : 0); };
+    switch (sortKey) {
+        case 0:
+            return sign(a.name.toUpper().toUtf8().compare(b.name.toUpper().toUtf8()));
+        case 1:
+            return sign(static_cast<std::int32_t>(a.size - b.size));
+        case 2:
+            return sign(a.type.toUpper().toUtf8().compare(b.type.toUpper().toUtf8()));
+        case 3:
+            return a.date > b.date ? 1 : 0;
+        default:
+            return -1;
+    }
+}
+
+CTmListView::CTmListView(CMainFrame& frame, CZLDDoc& document, QWidget* parent)
+    : QWidget(parent),
+      m_frame(frame),
+      m_doc(document),
+      m_stack(new QStackedWidget(this)),
+      m_model(new QStandardItemModel(this)),
+      m_selection(new QItemSelectionModel(m_model, this)),
+      m_details(new QTreeView(m_stack)),
+      m_icons(new QListView(m_stack)) {
+    setMinimumSize(160, 120);
+    m_model->setColumnCount(3);
+    m_model->setHorizontalHeaderLabels({Text("KEMO DEVICE HEADER", "IDS_NAME"),
+                                        Text("KEMO DEVICE HEADER", "IDS_SIZE"),
+                                        Text("KEMO DEVICE HEADER", "IDS_TYPE")});
+    m_model->horizontalHeaderItem(1)->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    for (QAbstractItemView* view : {static_cast<QAbstractItemView*>(m_details),
+                                    static_cast<QAbstractItemView*>(m_icons)}) {
+        view->setModel(m_model);
+        view->setSelectionModel(m_selection);
+        view->setSelectionMode(QAbstractItemView::ExtendedSelection);
+        view->setEditTriggers(QAbstractItemView::NoEditTriggers);
+        view->setContextMenuPolicy(Qt::DefaultContextMenu);
+        connect(view, &QAbstractItemView::doubleClicked, this,
+                [this](const QModelIndex& index) { OnDoubleClicked(index.row()); });
+    }
+    m_details->setRootIsDecorated(false);
+    m_details->setUniformRowHeights(true);
+    m_details->setAllColumnsShowFocus(true);
+    m_details->header()->setSectionsClickable(true);
+    m_details->header()->setSortIndicatorShown(false);
+    m_details->setColumnWidth(0, 215);
+    m_details->setColumnWidth(1, 145);
+    m_details->setColumnWidth(2, 145);
+    connect(m_details->header(), &QHeaderView::sectionClicked, this,
+            [this](int column) { SetSortKey(column); });
+    m_stack->addWidget(m_icons);
+    m_stack->addWidget(m_details);
+    connect(m_selection, &QItemSelectionModel::selectionChanged, this,
+            [this] { UpdateStatusStrip(); });
+    connect(m_model, &QStandardItemModel::itemChanged, this, &CTmListView::OnItemChanged);
+    SetViewMode(m_doc.m_nDeviceViewMode);
+    UpdateStatusStrip();
+}
+
+CTmListView::~CTmListView() = default;
+
+QWidget* CTmListView::CurrentView() const { return m_stack->currentWidget(); }
+
+void CTmListView::resizeEvent(QResizeEvent*) {
+    m_stack->setGeometry(0, kCaptionHeight, std::max(10, width() - 4),
+                         std::max(10, height() - kCaptionHeight - kStripHeight - 1));
+}
+
+void CTmListView::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.fillRect(rect(), palette().button());
+    QFont font = painter.font();
+    font.setPixelSize(12);
+    painter.setFont(font);
+    painter.setPen(palette().color(QPalette::ButtonText));
+    const int y = height() - kStripHeight;
+    painter.drawText(QRect(30, y, std::max(0, width() - 240), kStripHeight),
+                     Qt::AlignLeft | Qt::AlignVCenter, m_stripName);
+    painter.drawText(QRect(width() - 200, y, 120, kStripHeight), Qt::AlignLeft | Qt::AlignVCenter,
+                     m_stripCount);
+    painter.drawText(QRect(width() - 80, y, 78, kStripHeight), Qt::AlignLeft | Qt::AlignVCenter,
+                     m_stripBytes);
+}
+
+void CTmListView::Refill() {
+    m_filling = true;
+    m_model->removeRows(0, m_model->rowCount());
+    for (const DeviceEntry* entry : m_rows) {
+        auto* name = new QStandardItem(IconFor(*entry), entry->name);  // owned by the model
+        name->setEditable(true);
+        auto* size = new QStandardItem(entry->size > 0 ? FormatSize(entry->size) : QString());
+        size->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        size->setEditable(false);
+        auto* type = new QStandardItem(entry->type);
+        type->setEditable(false);
+        m_model->appendRow({name, size, type});
+    }
+    m_filling = false;
+    UpdateStatusStrip();
+}
+
+void CTmListView::ShowDeviceEntries() {
+    m_rows.clear();
+    if (const DeviceEntryList* entries = m_doc.GetDeviceEntries()) {
+        for (const DeviceEntry& entry : *entries) {
+            m_rows.push_back(&entry);
+        }
+    }
+    // Until a sort by key follows, the control keeps its own label order.
+    std::stable_sort(m_rows.begin(), m_rows.end(), [](const DeviceEntry* a, const DeviceEntry* b) {
+        return QString::compare(a->name, b->name, Qt::CaseInsensitive) < 0;
+    });
+    Refill();
+}
+
+void CTmListView::SortByKey(int key) {
+    std::stable_sort(m_rows.begin(), m_rows.end(), [key](const DeviceEntry* a, const DeviceEntry* b) {
+        return CompareDeviceEntries(*a, *b, key) < 0;
+    });
+    Refill();
+}
+
+void CTmListView::ResortByCurrentKey() {
+    const int key = m_doc.m_nDeviceSortKey;
+    SortByKey(key >= 0 && key <= 2 ? key : 3);
+}
+
+void CTmListView::SetSortKey(int key) {
+    m_doc.m_nDeviceSortKey = key;
+    SortByKey(key);
+}
+
+void CTmListView::SetViewMode(int mode) {
+    m_doc.m_nDeviceViewMode = mode;
+    switch (mode) {
+        case 0:
+            m_icons->setViewMode(QListView::IconMode);
+            m_icons->setIconSize(QSize(32, 32));
+            m_icons->setGridSize(QSize(96, 72));
+            m_icons->setFlow(QListView::LeftToRight);
+            m_icons->setWrapping(true);
+            m_icons->setWordWrap(true);
+            m_stack->setCurrentWidget(m_icons);
+            break;
+        case 1:
+            m_icons->setViewMode(QListView::ListMode);
+            m_icons->setIconSize(QSize(16, 16));
+            m_icons->setGridSize(QSize(160, 22));
+            m_icons->setFlow(QListView::LeftToRight);
+            m_icons->setWrapping(true);
+            m_stack->setCurrentWidget(m_icons);
+            break;
+        case 2:
+            m_icons->setViewMode(QListView::ListMode);
+            m_icons->setIconSize(QSize(16, 16));
+            m_icons->setGridSize(QSize());
+            m_icons->setFlow(QListView::TopToBottom);
+            m_icons->setWrapping(true);
+            m_stack->setCurrentWidget(m_icons);
+            break;
+        default:
+            m_stack->setCurrentWidget(m_details);
+            break;
+    }
+    m_icons->setResizeMode(QListView::Adjust);
+}
+
+int CTmListView::ViewMode() const { return m_doc.m_nDeviceViewMode; }
+
+std::vector<int> CTmListView::SelectedRows() const {
+    std::vector<int> rows;
+    for (const QModelIndex& index : m_selection->selectedRows(0)) {
+        rows.push_back(index.row());
+    }
+    std::sort(rows.begin(), rows.end());
+    return rows;
+}
+
+int CTmListView::SelectedCount() const { return static_cast<int>(SelectedRows().size()); }
+
+std::vector<const DeviceEntry*> CTmListView::SelectedEntries() const {
+    std::vector<const DeviceEntry*> entries;
+    for (int row : SelectedRows()) {
+        if (row >= 0 && row < static_cast<int>(m_rows.size())) {
+            entries.push_back(m_rows[static_cast<std::size_t>(row)]);
+        }
+    }
+    return entries;
+}
+
+std::vector<QString> CTmListView::SelectedPaths() const {
+    std::vector<QString> paths;
+    for (int row : SelectedRows()) {
+        paths.push_back(GetItemPath(row));
+    }
+    return paths;
+}
+
+std::vector<QString> CTmListView::ShownNames() const {
+    std::vector<QString> names;
+    for (int row = 0; row < m_model->rowCount(); ++row) {
+        names.push_back(m_model->item(row, 0)->text());
+    }
+    return names;
+}
+
+QString CTmListView::GetItemPath(int row) const {
+    if (row < 0 || row >= m_model->rowCount()) {
+        return QString();
+    }
+    const QString label = m_model->item(row, 0)->text();
+    const int colon = label.indexOf(QLatin1Char(':'));
+    if (colon > 0) {
+        return label.mid(colon - 1, 2);
+    }
+    const QString folder = m_doc.GetDevicePath();
+    return folder.isEmpty() ? label : EnsureTrailingBackslash(folder) + label;
+}
+
+void CTmListView::DeleteAllItems() {
+    m_rows.clear();
+    Refill();
+}
+
+void CTmListView::SelectAll() {
+    CurrentView()->setFocus();
+    static_cast<QAbstractItemView*>(CurrentView())->selectAll();
+    UpdateStatusStrip();
+}
+
+void CTmListView::SelectByName(const QString& name) {
+    for (int row = 0; row < m_model->rowCount(); ++row) {
+        if (m_model->item(row, 0)->text() == name) {
+            m_selection->select(m_model->index(row, 0),
+                                QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        }
+    }
+}
+
+void CTmListView::UpdateStatusStrip() {
+    const std::vector<const DeviceEntry*> selected = SelectedEntries();
+    std::uint64_t bytes = 0;
+    m_stripName.clear();
+    if (selected.size() == 1) {
+        m_stripName = selected[0]->name;
+        m_stripCount.clear();
+        bytes = selected[0]->size;
+    } else if (selected.empty()) {
+        m_stripCount = QStringLiteral("%1 %2").arg(m_rows.size()).arg(Text("STATE WINDOW", "IDS_ITEM"));
+        for (const DeviceEntry* entry : m_rows) {
+            bytes += entry->size;
+        }
+    } else {
+        m_stripCount = QStringLiteral("%1 %2").arg(selected.size()).arg(Text("ETC", "IDS_SELECTED"));
+        for (const DeviceEntry* entry : selected) {
+            bytes += entry->size;
+        }
+    }
+    m_stripBytes = FormatSize(static_cast<std::uint32_t>(std::min<std::uint64_t>(bytes, 0xFFFFFFFFu)));
+    update(QRect(0, height() - kStripHeight, width(), kStripHeight));
+}
+
+QString CTmListView::StatusText() const {
+    QStringList parts;
+    for (const QString& part : {m_stripName, m_stripCount, m_stripBytes}) {
+        if (!part.isEmpty()) {
+            parts << part;
+        }
+    }
+    return parts.join(QStringLiteral("  "));
+}
+
+// ---- new folder ---------------------------------------------------------------------------------
+
+QString CTmListView::MakeNewFolderName() const {
+    const QString base = Text("FILE_ETC", "IDS_NEW_FOLDER");
+    const QByteArray baseBytes = base.toUtf8();
+    const std::vector<QString> names = ShownNames();
+    int k = 0;
+    for (const QString& name : names) {
+        if (name.toUtf8().left(6) == baseBytes) {
+            ++k;
+        }
+    }
+    if (k == 0) {
+        return base;
+    }
+    int n = k + 1;
+    QString candidate = base + QStringLiteral("(%1)").arg(n);
+    for (const QString& name : names) {
+        if (name == candidate) {
+            ++n;
+            candidate = base + QStringLiteral("(%1)").arg(n);
+        }
+    }
+    return candidate;
+}
+
+void CTmListView::StartNewFolder() {
+    if (m_model->rowCount() >= 256) {
+        ShowMessageBox(this, Text("MESSAGE_CAPTION", "IDS_FILE_NUMBER_ERROR"),
+                       Text("LOADSTRING", "IDS_MSG_FILECOUNT_ERROR"), BoxIcon::Stop);
+        return;
+    }
+    if (!m_doc.CheckConnection()) {
+        m_doc.ResetDevicePanes();
+        return;
+    }
+    m_frame.QueueFolder(m_doc.GetDevicePath() + QLatin1Char('\\') + MakeNewFolderName());
+    m_frame.StartOperation(0, 1, 0);
+}
+
+void CTmListView::NewFolderStep(const QString&) { BeginNameNewFolder(); }
+
+void CTmListView::BeginNameNewFolder() {
+    const QString name = MakeNewFolderName();
+    const QString folder = m_doc.GetDevicePath();
+    const QString path = EnsureTrailingBackslash(folder) + name;
+    m_frame.ListDeviceFolder(folder);
+    int found = -1;
+    const std::vector<QString> names = ShownNames();
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        if (names[i] == name) {
+            found = static_cast<int>(i);
+            break;
+        }
+    }
+    CDeviceTreeCtrl* tree = m_frame.DeviceTreeView()->Tree();
+    if (tree->FindNodeByPath(path) == nullptr) {
+        if (QTreeWidgetItem* node = tree->AddFolderNode(path)) {
+            tree->scrollToItem(node);
+        }
+    }
+    if (found >= 0) {
+        BeginRename(found);
+    }
+}
+
+// ---- rename -------------------------------------------------------------------------------------
+
+void CTmListView::BeginRename(int row) {
+    if (row < 0 || row >= m_model->rowCount()) {
+        return;
+    }
+    auto* view = static_cast<QAbstractItemView*>(CurrentView());
+    view->setFocus();
+    const QModelIndex index = m_model->index(row, 0);
+    view->scrollTo(index);
+    view->edit(index);
+}
+
+void CTmListView::OnItemChanged(QStandardItem* item) {
+    if (m_filling || item->column() != 0) {
+        return;
+    }
+    const int row = item->row();
+    if (row < 0 || row >= static_cast<int>(m_rows.size())) {
+        return;
+    }
+    const QString typed = item->text();
+    const QString oldName = m_rows[static_cast<std::size_t>(row)]->name;
+    // The label changes only once the device has renamed the entry and it is listed again.
+    m_filling = true;
+    item->setText(oldName);
+    m_filling = false;
+    if (typed == oldName) {
+        return;
+    }
+    const auto editAgain = [this, row] { QTimer::singleShot(0, this, [this, row] { BeginRename(row); }); };
+    if (typed.isEmpty()) {
+        ShowMessageBox(this, QStringLiteral("KEMO"), Text("ETC", "IDS_PLEASE_NAME_A_FILE"), BoxIcon::Stop);
+        editAgain();
+        return;
+    }
+    if (!oldName.contains(QLatin1Char(':'))) {
+        for (const QString& name : ShownNames()) {
+            if (name == typed) {
+                ShowMessageBox(this, QStringLiteral("KEMO"),
+                               typed + Text("ETC", "IDS_THE_SAME_FILE_NAME_EXISTS"), BoxIcon::Stop);
+                editAgain();
+                return;
+            }
+        }
+    }
+    if (!m_doc.CheckConnection()) {
+        m_doc.ResetDevicePanes();
+        CommunicationError(this);
+        return;
+    }
+    m_frame.StartRename(GetItemPath(row), typed, 0);
+}
+
+// ---- delete, upload, open -------------------------------------------------------------------------
+
+void CTmListView::StartDelete() {
+    if (!m_doc.CheckConnection()) {
+        m_doc.ResetDevicePanes();
+        CommunicationError(this);
+        return;
+    }
+    const std::vector<int> rows = SelectedRows();
+    const int n = static_cast<int>(rows.size());
+    if (n == 0) {
+        return;
+    }
+    QString text;
+    if (n == 1) {
+        text = QStringLiteral("'") + m_model->item(rows[0], 0)->text() + QStringLiteral("' ") +
+               Text("ETC", "IDS_DELETE_THE_ITEM");
+    } else {
+        const QString question = Text("ETC", "IDS_DELETE_A_FILE");
+        switch (Catalog().LanguageIndex()) {
+            case 0: {
+                // The first 26 bytes of the question lead into the count.
+                const QByteArray bytes = question.toUtf8();
+                QByteArray lead = bytes.left(26);
+                while (!lead.isEmpty() && (static_cast<unsigned char>(bytes[lead.size()]) & 0xC0) == 0x80 &&
+                       lead.size() < bytes.size()) {
+                    lead.chop(1);
+                }
+                text = QString::fromUtf8(lead) + QString::number(n) + QStringLiteral(" files?");
+                break;
+            }
+            case 1:
+                text = QStringLiteral("%1 %2 %3").arg(n).arg(Text("ETC", "IDS_ITEMS"), question);
+                break;
+            default:
+                text = question;
+                break;
+        }
+    }
+    if (ShowMessageBox(this, Text("MESSAGE_CAPTION", "IDS_FILE_DELEDTED"), text, BoxIcon::Question,
+                       BoxButtons::YesNo) != BoxAnswer::Yes) {
+        return;
+    }
+    const QString folder = m_doc.GetDevicePath();
+    for (auto it = rows.rbegin(); it != rows.rend(); ++it) {
+        const DeviceEntry* entry = m_rows[static_cast<std::size_t>(*it)];
+        m_frame.QueueDelete(folder + QLatin1Char('\\') + entry->name, entry->isFolder);
+    }
+    m_frame.m_nDeleteRefresh = 0;
+    m_frame.m_nPendingOp = 6;
+    m_frame.repaint();
+    m_frame.ShowWaitWindow(6);
+    m_frame.RunDeleteQueue(m_frame.m_nDeleteIndex);
+}
+
+void CTmListView::StartUpload() {
+    if (!m_doc.CheckConnection()) {
+        m_doc.ResetDevicePanes();
+        CommunicationError(this);
+        return;
+    }
+    const QString folder = m_doc.GetPcPath();
+    if (folder.isEmpty()) {
+        return;
+    }
+    const QString base = QDir::cleanPath(folder);
+    for (const DeviceEntry* entry : SelectedEntries()) {
+        const QString pc = EnsureTrailingBackslash(folder) + entry->name;
+        // A name from the recorder never leads out of the folder it is copied into.
+        if (QFileInfo(pc).absolutePath() != QFileInfo(base).absoluteFilePath()) {
+            continue;
+        }
+        m_frame.QueueTransfer(pc, entry->path, entry->size);
+    }
+    if (m_frame.TransferCount() == 0) {
+        return;
+    }
+    m_frame.m_nPendingOp = 4;
+    m_frame.OpenProgressWindow(4);
+    m_frame.TransferNext(m_frame.m_nTransferIndex);
+}
+
+void CTmListView::OnDoubleClicked(int row) {
+    if (m_frame.m_bIdle != 1 || row < 0 || row >= static_cast<int>(m_rows.size())) {
+        return;
+    }
+    if (!m_doc.CheckConnection()) {
+        m_doc.ResetDevicePanes();
+        CommunicationError(this);
+        return;
+    }
+    const DeviceEntry* entry = m_rows[static_cast<std::size_t>(row)];
+    const QString path = m_doc.GetDevicePath() + QLatin1Char('\\') + entry->name;
+    if (!entry->isFolder) {
+        return;
+    }
+    CDeviceTreeCtrl* tree = m_frame.DeviceTreeView()->Tree();
+    if (path.startsWith(QLatin1Char('D'))) {
+        QTreeWidgetItem* sdCard = tree->FindNodeByPath(path.left(3));
+        if (!tree->ShowStorageInfo(QStringLiteral("D"))) {
+            if (QTreeWidgetItem* system = tree->FindNodeByPath(QStringLiteral("C:\\"))) {
+                tree->SelectNode(system);
+            }
+            tree->RemoveChildren(sdCard);
+            ShowMessageBox(this, Text("MESSAGE_CAPTION", "IDS_SD_MEMORY_CARD_INSERT"),
+                           Text("LOADSTRING", "IDS_MSG_SD_NOT_INSERTED"), BoxIcon::Stop);
+            return;
+        }
+    }
+    // Open the parent first: its expansion re-reads its children, the opened folder among them.
+    if (QTreeWidgetItem* parent = tree->FindNodeByPath(EnsureTrailingBackslash(ParentFolder(path)))) {
+        if (!parent->isExpanded()) {
+            parent->setExpanded(true);
+        }
+    }
+    QTreeWidgetItem* node = tree->FindNodeByPath(EnsureTrailingBackslash(path));
+    if (node == nullptr) {
+        node = tree->AddFolderNode(path);
+    }
+    if (node != nullptr) {
+        tree->scrollToItem(node);
+        tree->SelectNode(node);
+    }
+}
+
+void CTmListView::UpOneLevel() {
+    const QString parent = ParentFolder(m_doc.GetDevicePath());
+    if (!m_doc.CheckConnection()) {
+        m_doc.ResetDevicePanes();
+        CommunicationError(this);
+        return;
+    }
+    if (parent.isEmpty()) {
+        return;
+    }
+    CDeviceTreeCtrl* tree = m_frame.DeviceTreeView()->Tree();
+    QTreeWidgetItem* node = tree->FindNodeByPath(parent);
+    if (node == nullptr) {
+        node = tree->FindNodeByPath(parent.left(2));
+    }
+    if (node != nullptr) {
+        tree->SelectNode(node);
+    }
+}
+
+// ---- context menus and commands ---------------------------------------------------------------
+
+void CTmListView::contextMenuEvent(QContextMenuEvent* event) { OpenContextMenu(event->globalPos()); }
+
+void CTmListView::OpenContextMenu(const QPoint& global) {
+    if (SelectedCount() == 0) {
+        OpenBackgroundMenu(global);
+    } else {
+        OpenItemMenu(global);
+    }
+}
+
+void CTmListView::OpenItemMenu(const QPoint& global) {
+    QMenu menu(this);
+    const char* section = "LIST DOWN FILE CONTEXT";
+    QAction* newFolder = menu.addAction(Text(section, "ID_FOLDER_NEW"));
+    menu.addSeparator();
+    QAction* rename = menu.addAction(Text(section, "ID_FILE_RENAME"));
+    QAction* remove = menu.addAction(Text(section, "ID_FILE_DELETE"));
+    menu.addSeparator();
+    QAction* upload = menu.addAction(Text(section, "ID_FILE_UPLOAD"));
+    const auto selected = SelectedEntries();
+    rename->setEnabled(selected.size() == 1);
+    upload->setEnabled(std::none_of(selected.begin(), selected.end(),
+                                    [](const DeviceEntry* e) { return e->isFolder; }));
+    if (m_frame.m_bIdle == 0) {
+        for (QAction* a : {newFolder, rename, remove, upload}) {
+            a->setEnabled(false);
+        }
+    }
+    QAction* chosen = menu.exec(global);
+    if (chosen == newFolder) {
+        OnCommand(cmd::kFolderNew);
+    } else if (chosen == rename) {
+        OnCommand(cmd::kFileRename);
+    } else if (chosen == remove) {
+        OnCommand(cmd::kFileDelete);
+    } else if (chosen == upload) {
+        OnCommand(cmd::kFileUpload);
+    }
+}
+
+void CTmListView::OpenBackgroundMenu(const QPoint& global) {
+    QMenu menu(this);
+    const char* section = "LIST DOWN BACK CONTEXT";
+    QAction* newFolder = menu.addAction(Text(section, "ID_FOLDER_NEW"));
+    newFolder->setEnabled(m_frame.m_bIdle == 1);
+    menu.addSeparator();
+    auto* views = new QActionGroup(&menu);  // owned by the menu
+    const std::pair<int, const char*> modes[] = {{kListLargeIcons, "ID_VIEW_LARGEICON"},
+                                                 {kListSmallIcons, "ID_VIEW_SMALLICON"},
+                                                 {kListList, "ID_VIEW_LIST"},
+                                                 {kListDetails, "ID_VIEW_DETAILS"}};
+    const int modeCommands[] = {kListLargeIcons, kListSmallIcons, kListList, kListDetails};
+    std::map<QAction*, int> commands;
+    for (const auto& [id, key] : modes) {
+        QAction* a = menu.addAction(Text(section, key));
+        a->setCheckable(true);
+        a->setChecked(modeCommands[std::clamp(m_doc.m_nDeviceViewMode, 0, 3)] == id);
+        views->addAction(a);
+        commands[a] = id;
+    }
+    menu.addSeparator();
+    QMenu* sort = menu.addMenu(Text(section, "IDS_SORT_ICON"));
+    auto* sorts = new QActionGroup(sort);
+    const std::pair<int, const char*> keys[] = {
+        {kListSortName, "ID_SORT_NAME"}, {kListSortSize, "ID_SORT_SIZE"}, {kListSortKind, "ID_SORT_KIND"}};
+    for (const auto& [id, key] : keys) {
+        QAction* a = sort->addAction(Text(section, key));
+        a->setCheckable(true);
+        a->setChecked(kListSortName + m_doc.m_nDeviceSortKey == id);
+        sorts->addAction(a);
+        commands[a] = id;
+    }
+    QAction* refresh = menu.addAction(Text(section, "ID_REFRESH_JOQ_LIST"));
+    commands[refresh] = kListRefresh;
+    commands[newFolder] = cmd::kFolderNew;
+    QAction* chosen = menu.exec(global);
+    if (chosen == nullptr) {
+        return;
+    }
+    const int id = commands[chosen];
+    if (id == cmd::kFolderNew) {
+        OnCommand(cmd::kFolderNew);
+    } else if (id >= kListSmallIcons && id <= kListDetails) {
+        const int mode = id == kListLargeIcons ? 0 : id == kListSmallIcons ? 1 : id == kListList ? 2 : 3;
+        SetViewMode(mode);
+    } else if (id >= kListSortName && id <= kListSortKind) {
+        SetSortKey(id - kListSortName);
+    } else if (id == kListRefresh && m_frame.m_bConnected == 1) {
+        m_frame.DeviceTreeView()->Tree()->RefreshTree();
+    }
+}
+
+bool CTmListView::OnCommand(int id) {
+    switch (id) {
+        case cmd::kFolderNew:
+            StartNewFolder();
+            return true;
+        case cmd::kFileRename: {
+            const auto rows = SelectedRows();
+            if (!rows.empty()) {
+                if (!m_doc.CheckConnection()) {
+                    m_doc.ResetDevicePanes();
+                    CommunicationError(this);
+                    return true;
+                }
+                BeginRename(rows.front());
+            }
+            return true;
+        }
+        case cmd::kFileDelete:
+            StartDelete();
+            return true;
+        case cmd::kFileUpload:
+            StartUpload();
+            return true;
+        case cmd::kFolderUp:
+            UpOneLevel();
+            return true;
+        case cmd::kRefresh:
+            m_frame.RefreshAllPanes();
+            return true;
+        default:
+            return false;
+    }
+}
+
+bool CTmListView::OnUpdateCommand(int id, CommandState& state) {
+    const bool idle = m_frame.m_bIdle == 1;
+    const auto selected = SelectedEntries();
+    switch (id) {
+        case cmd::kFolderNew:
+            state.enabled = m_frame.m_bConnected == 1 && selected.empty() && idle;
+            return true;
+        case cmd::kFileRename:
+            state.enabled = selected.size() == 1 && idle;
+            return true;
+        case cmd::kFileDelete:
+            state.enabled = !selected.empty() && idle;
+            return true;
+        case cmd::kFileUpload:
+            state.enabled = !selected.empty() && idle &&
+                            std::none_of(selected.begin(), selected.end(),
+                                         [](const DeviceEntry* e) { return e->isFolder; });
+            return true;
+        case cmd::kFolderUp: {
+            QTreeWidgetItem* current = m_frame.DeviceTreeView()->Tree()->CurrentNode();
+            state.enabled = current != nullptr && current->parent() != nullptr;
+            return true;
+        }
+        case cmd::kRefresh:
+            state.enabled = true;
+            return true;
+        default:
+            return false;
+    }
+}
+
+}  // namespace kemo::app

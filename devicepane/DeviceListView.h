@@ -1,0 +1,103 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+// The device file list: the entries of the current device folder in one of four view modes
+// (large icons, small icons, list, details), folders first, with a status strip.
+
+#include <QString>
+#include <QWidget>
+
+#include <vector>
+
+#include "app/CommandRouter.h"
+
+class QItemSelectionModel;
+class QListView;
+class QStackedWidget;
+class QStandardItem;
+class QStandardItemModel;
+class QTreeView;
+
+namespace kemo::app {
+
+class CMainFrame;
+class CZLDDoc;
+struct DeviceEntry;
+
+// Orders two device entries by a sort key (0 name, 1 size, 2 type): folders first.
+int CompareDeviceEntries(const DeviceEntry& a, const DeviceEntry& b, int sortKey);
+
+class CTmListView : public QWidget, public CommandTarget {
+    Q_OBJECT
+public:
+    CTmListView(CMainFrame& frame, CZLDDoc& document, QWidget* parent);
+    ~CTmListView() override;
+
+    // Refills the list from the document's device entries, sorted by the current key.
+    void ShowDeviceEntries();
+    void SortByKey(int key);
+    void ResortByCurrentKey();
+    void SetSortKey(int key);
+    void SetViewMode(int mode);
+    int ViewMode() const;
+    void UpdateStatusStrip();
+    QString StatusText() const;
+    void DeleteAllItems();
+    // Full device paths of the selected entries, in list order.
+    std::vector<QString> SelectedPaths() const;
+    std::vector<const DeviceEntry*> SelectedEntries() const;
+    int SelectedCount() const;
+    // The names shown, in list order (tests and accessibility).
+    std::vector<QString> ShownNames() const;
+    QString GetItemPath(int row) const;
+    void SelectAll();
+    void SelectByName(const QString& name);
+    // After a new folder was made from the list: find it and start editing its name.
+    void NewFolderStep(const QString& folderPath);
+    void BeginRename(int row);
+    // Opens the context menu as a right click at the position would (tests use it).
+    void OpenContextMenu(const QPoint& global);
+
+    bool OnCommand(int id) override;
+    bool OnUpdateCommand(int id, CommandState& state) override;
+
+    QTreeView* DetailsView() const { return m_details; }
+    QListView* IconView() const { return m_icons; }
+    QStandardItemModel* Model() const { return m_model; }
+    // The device file list's own names for a new folder.
+    QString MakeNewFolderName() const;
+    void BeginNameNewFolder();
+
+protected:
+    void contextMenuEvent(QContextMenuEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void Refill();
+    void OnDoubleClicked(int row);
+    void OnItemChanged(QStandardItem* item);
+    void StartUpload();
+    void StartDelete();
+    void StartNewFolder();
+    void UpOneLevel();
+    QWidget* CurrentView() const;
+    std::vector<int> SelectedRows() const;
+    void OpenItemMenu(const QPoint& global);
+    void OpenBackgroundMenu(const QPoint& global);
+
+    CMainFrame& m_frame;
+    CZLDDoc& m_doc;
+    QStackedWidget* m_stack;
+    QStandardItemModel* m_model;  // one model behind both views, so they share selection
+    QItemSelectionModel* m_selection;
+    QTreeView* m_details;
+    QListView* m_icons;
+    QString m_stripName;   // the selected item's name when one is selected
+    QString m_stripCount;  // "3 items" / "2 selected"
+    QString m_stripBytes;
+    std::vector<const DeviceEntry*> m_rows;  // the entries in shown order
+    bool m_filling = false;
+};
+
+}  // namespace kemo::app

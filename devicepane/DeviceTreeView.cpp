@@ -1,0 +1,558 @@
+// SPDX-License-Identifier: MIT
+#include "DeviceTreeView.h"
+
+#include <QContextMenuEvent>
+#include <QFileIconProvider>
+#include <QHeaderView>
+#include <QMenu>
+#include <QPainter>
+#include <QStyle>
+
+#include "DeviceListView.h"
+#include "app/CommandIds.h"
+#include "app/MainFrame.h"
+#include "app/MessageBox.h"
+#include "app/PathHelpers.h"
+#include "app/Texts.h"
+#include "app/ZLDDoc.h"
+#include "link/LinkFacade.h"
+
+namespace kemo::app {
+
+namespace {
+
+constexpr int kImageRole = Qt::UserRole + 1;
+constexpr int kSelectedImageRole = Qt::UserRole + 2;
+constexpr int kCaptionHeight = 20;
+
+void CommunicationError(QWidget* parent) {
+    ShowMessageBox(parent, Text("MESSAGE_CAPTION", "IDS_COMMNICATION_ERROR"),
+                   Text("LOADSTRING", "IDS_MSG_NOTCONNETED"), BoxIcon::Stop);
+}
+
+}  // namespace
+
+// ---- the tree control -----------------------------------------------------------------------------
+
+CDeviceTreeCtrl::CDeviceTreeCtrl(CMainFrame& frame, QWidget* parent)
+    : QTreeWidget(parent), m_frame(frame) {
+    setHeaderHidden(true);
+    setRootIsDecorated(true);
+    setColumnCount(1);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setUniformRowHeights(true);
+    setIconSize(QSize(16, 16));
+    connect(this, &QTreeWidget::currentItemChanged, this,
+            [this](QTreeWidgetItem* current, QTreeWidgetItem*) { OnSelectionChanged(current); });
+    connect(this, &QTreeWidget::itemExpanded, this, &CDeviceTreeCtrl::OnExpandOrCollapse);
+    connect(this, &QTreeWidget::itemCollapsed, this, &CDeviceTreeCtrl::OnExpandOrCollapse);
+    connect(this, &QTreeWidget::itemChanged, this, [this](QTreeWidgetItem* item, int) {
+        if (item == m_editingNode) {
+            OnEditFinished(item, item->text(0));
+        }
+    });
+}
+
+QIcon CDeviceTreeCtrl::ImageFor(int image) const {
+    static const QFileIconProvider provider;
+    switch (image) {
+        case 3:
+            return QIcon::fromTheme(QStringLiteral("folder-open"),
+                                    provider.icon(QFileIconProvider::Folder));
+        case 4:
+            return QIcon::fromTheme(QStringLiteral("media-flash"),
+                                    style()->standardIcon(QStyle::SP_DriveFDIcon));
+        case 5:
+            return QIcon::fromTheme(QStringLiteral("drive-harddisk"),
+                                    style()->standardIcon(QStyle::SP_DriveHDIcon));
+        default:
+            return provider.icon(QFileIconProvider::Folder);
+    }
+}
+
+QString CDeviceTreeCtrl::GetNodePath(QTreeWidgetItem* node) const {
+    if (node == nullptr) {
+        return QString();
+    }
+    QStringList parts;
+    for (QTreeWidgetItem* n = node; n != nullptr; n = n->parent()) {
+        parts.prepend(n->parent() == nullptr ? n->text(0).left(2) : n->text(0));
+    }
+    return parts.join(QLatin1Char('\\'));
+}
+
+QTreeWidgetItem* CDeviceTreeCtrl::FindNodeByPath(const QString& path) const {
+    const QString wanted = EnsureTrailingBackslash(path);
+    // Only visible nodes are seen: those whose ancestors are expanded.
+    std::function<QTreeWidgetItem*(QTreeWidgetItem*)> walk = [&](QTreeWidgetItem* node) -> QTreeWidgetItem* {
+        if (EnsureTrailingBackslash(GetNodePath(node)) == wanted) {
+            return node;
+        }
+        if (!node->isExpanded()) {
+            return nullptr;
+        }
+        for (int i = 0; i < node->childCount(); ++i) {
+            if (QTreeWidgetItem* found = walk(node->child(i))) {
+                return found;
+            }
+        }
+        return nullptr;
+    };
+    for (int i = 0; i < topLevelItemCount(); ++i) {
+        if (QTreeWidgetItem* found = walk(topLevelItem(i))) {
+            return found;
+        }
+    }
+    return nullptr;
+}
+
+QTreeWidgetItem* CDeviceTreeCtrl::InsertNode(const QString& label, QTreeWidgetItem* parent,
+                                             int image, int selectedImage) {
+    auto* node = new QTreeWidgetItem(QStringList{label});  // owned by the tree once inserted
+    node->setData(0, kImageRole, image);
+    node->setData(0, kSelectedImageRole, selectedImage);
+    node->setIcon(0, ImageFor(image));
+    if (parent != nullptr) {
+        node->setFlags(node->flags() | Qt::ItemIsEditable);
+    }
+    // Siblings stay in label order.
+    const int count = parent != nullptr ? parent->childCount() : topLevelItemCount();
+    int at = 0;
+    while (at < count) {
+        QTreeWidgetItem* sibling = parent != nullptr ? parent->child(at) : topLevelItem(at);
+        if (QString::compare(sibling->text(0), label, Qt::CaseInsensitive) > 0) {
+            break;
+        }
+        ++at;
+    }
+    const bool blocked = blockSignals(true);
+    if (parent != nullptr) {
+        parent->insertChild(at, node);
+    } else {
+        insertTopLevelItem(at, node);
+    }
+    blockSignals(blocked);
+    return node;
+}
+
+QTreeWidgetItem* CDeviceTreeCtrl::AddFolderNode(const QString& path) {
+    QTreeWidgetItem* parent = FindNodeByPath(EnsureTrailingBackslash(ParentFolder(path)));
+    if (parent == nullptr) {
+        return nullptr;
+    }
+    return InsertNode(LastPathComponent(path), parent, 2, 3);
+}
+
+void CDeviceTreeCtrl::RenameFolderNode(const QString& oldPath, const QString& newPath) {
+    if (QTreeWidgetItem* node = FindNodeByPath(oldPath)) {
+        const bool blocked = blockSignals(true);
+        node->setText(0, LastPathComponent(newPath));
+        blockSignals(blocked);
+    }
+}
+
+void CDeviceTreeCtrl::RemoveChildren(QTreeWidgetItem* node) {
+    if (node == nullptr) {
+        return;
+    }
+    const bool blocked = blockSignals(true);
+    const QList<QTreeWidgetItem*> children = node->takeChildren();
+    blockSignals(blocked);
+    for (QTreeWidgetItem* child : children) {
+        if (m_currentNode == child || (m_currentNode != nullptr && GetNodePath(m_currentNode).startsWith(GetNodePath(child) + QLatin1Char('\\')))) {
+            m_currentNode = nullptr;
+        }
+        if (m_contextNode == child) {
+            m_contextNode = nullptr;
+        }
+        delete child;
+    }
+}
+
+void CDeviceTreeCtrl::Empty() {
+    m_rebuilding = true;
+    setCurrentItem(nullptr);
+    clear();
+    m_currentNode = nullptr;
+    m_contextNode = nullptr;
+    m_editingNode = nullptr;
+    m_rebuilding = false;
+}
+
+void CDeviceTreeCtrl::SelectNode(QTreeWidgetItem* node) {
+    if (node == nullptr) {
+        m_rebuilding = true;
+        setCurrentItem(nullptr);
+        m_rebuilding = false;
+        return;
+    }
+    if (currentItem() == node) {
+        // Selecting the selected node lists it again, as a fresh selection does.
+        OnSelectionChanged(node);
+        return;
+    }
+    setCurrentItem(node);
+}
+
+void CDeviceTreeCtrl::SortChildren(QTreeWidgetItem* node) {
+    if (node != nullptr) {
+        const bool blocked = blockSignals(true);
+        node->sortChildren(0, Qt::AscendingOrder);
+        blockSignals(blocked);
+    }
+}
+
+QTreeWidgetItem* CDeviceTreeCtrl::ActedOnNode() const {
+    return m_contextNode != nullptr ? m_contextNode : m_currentNode;
+}
+
+void CDeviceTreeCtrl::AddStorageRoots() {
+    CTSQView* view = m_frame.DeviceTreeView();
+    QTreeWidgetItem* system = InsertNode(QStringLiteral("C:[System]"), nullptr, 5, 5);
+    QTreeWidgetItem* sdCard = InsertNode(QStringLiteral("D:[SDCard]"), nullptr, 4, 4);
+    m_frame.m_aProbePath.push_back(QStringLiteral("C:"));
+    m_frame.m_aProbeNode.push_back(system);
+    if (view != nullptr && view->IdentityRead()) {
+        m_frame.m_aProbePath.push_back(QStringLiteral("D:"));
+        m_frame.m_aProbeNode.push_back(sdCard);
+    }
+    m_frame.m_pTreeExpansionNode = nullptr;
+    m_frame.ProbeTreeFolder(m_frame.m_nProbeIndex);
+}
+
+void CDeviceTreeCtrl::RefreshTree() {
+    const QString remembered = EnsureTrailingBackslash(GetNodePath(m_currentNode));
+    Empty();
+    AddStorageRoots();
+    QTreeWidgetItem* node = FindNodeByPath(remembered);
+    if (node == nullptr) {
+        node = topLevelItem(0);
+    }
+    if (node != nullptr) {
+        SelectNode(node);
+        node->setExpanded(true);
+        SortChildren(node);
+    }
+}
+
+bool CDeviceTreeCtrl::ShowStorageInfo(const QString& letter) {
+    const bool system = letter == QStringLiteral("C") || letter == QStringLiteral("c");
+    DriveInfo info;
+    const LinkStatus status =
+        LinkReadDriveInfo(system ? DeviceArea::System : DeviceArea::SdCard, info);
+    m_frame.UpdateStateWindow(system ? 0 : 1, status, info);
+    return status == LinkStatus::Ok;
+}
+
+void CDeviceTreeCtrl::OnSelectionChanged(QTreeWidgetItem* node) {
+    if (m_rebuilding || node == nullptr) {
+        return;
+    }
+    m_currentNode = node;
+    if (m_frame.m_bIdle != 1) {
+        return;
+    }
+    CZLDDoc& doc = m_frame.Document();
+    const QString path = GetNodePath(node);
+    if (!doc.CheckConnection()) {
+        if (m_notConnectedCount++ == 0) {
+            const QString letter = path.left(1);
+            Empty();
+            m_frame.DeviceListView()->DeleteAllItems();
+            m_frame.DeviceListView()->UpdateStatusStrip();
+            ShowStorageInfo(letter);
+            ShowMessageBox(this, Text("MESSAGE_CAPTION", "IDS_KEMO_CONNECTION_CHECK"),
+                           Text("LOADSTRING", "IDS_MSG_NOTCONNETED"), BoxIcon::Stop);
+        }
+        return;
+    }
+    if (path.startsWith(QLatin1Char('C'))) {
+        m_frame.m_bTreeRequest = 1;
+        m_frame.ListDeviceFolder(path);
+    } else if (path.startsWith(QLatin1Char('D'))) {
+        m_frame.m_bStateWindowRequest = 1;
+        if (ShowStorageInfo(QStringLiteral("D"))) {
+            m_frame.m_bTreeRequest = 1;
+            m_frame.ListDeviceFolder(path);
+            return;
+        }
+        QTreeWidgetItem* sdCard = FindNodeByPath(path.left(3));
+        if (QTreeWidgetItem* system = FindNodeByPath(QStringLiteral("C:\\"))) {
+            SelectNode(system);
+        }
+        RemoveChildren(sdCard != nullptr ? sdCard : FindNodeByPath(QStringLiteral("D:\\")));
+        ShowMessageBox(this, Text("MESSAGE_CAPTION", "IDS_SD_MEMORY_CARD_INSERT"),
+                       Text("LOADSTRING", "IDS_MSG_SD_NOT_INSERTED"), BoxIcon::Stop);
+    }
+}
+
+void CDeviceTreeCtrl::OnExpandOrCollapse(QTreeWidgetItem* node) {
+    if (m_rebuilding) {
+        return;
+    }
+    // Every expansion and every collapse reads the folder afresh.
+    if (m_frame.m_bIdle == 1) {
+        RemoveChildren(node);
+        m_frame.m_strTreeExpansionPath = GetNodePath(node);
+        m_frame.m_pTreeExpansionNode = node;
+        m_frame.ListTreeChildren();
+    } else if (node->childCount() > 0) {
+        RemoveChildren(node);
+    }
+}
+
+void CDeviceTreeCtrl::BeginLabelEdit(QTreeWidgetItem* node) {
+    if (node == nullptr || node->parent() == nullptr) {
+        return;  // the two storage nodes keep their labels
+    }
+    m_editingNode = node;
+    m_labelBeforeEdit = node->text(0);
+    scrollToItem(node);
+    setFocus();
+    editItem(node, 0);
+}
+
+void CDeviceTreeCtrl::OnEditFinished(QTreeWidgetItem* node, const QString& text) {
+    m_editingNode = nullptr;
+    const QString oldName = m_labelBeforeEdit;
+    // The label changes only once the device has renamed the folder.
+    const bool blocked = blockSignals(true);
+    node->setText(0, oldName);
+    blockSignals(blocked);
+    if (text == oldName) {
+        return;
+    }
+    if (text.isEmpty()) {
+        ShowMessageBox(this, QStringLiteral("KEMO"), Text("ETC", "IDS_PLEASE_NAME_A_FILE"),
+                       BoxIcon::Stop);
+        BeginLabelEdit(node);
+        return;
+    }
+    const QString path = GetNodePath(node);
+    const QString parent = path.left(path.size() - oldName.size());
+    m_frame.StartRenameCheck(text, path, parent);
+}
+
+void CDeviceTreeCtrl::contextMenuEvent(QContextMenuEvent* event) {
+    QTreeWidgetItem* node = itemAt(event->pos());
+    if (node == nullptr || node->text(0).isEmpty()) {
+        return;
+    }
+    OpenContextMenu(node, event->globalPos());
+}
+
+void CDeviceTreeCtrl::OpenContextMenu(QTreeWidgetItem* node, const QPoint& position) {
+    m_contextNode = node;
+    QMenu menu(this);
+    QAction* newFolder = menu.addAction(Text("TREE DOWN CONTEXT", "ID_FOLDER_NEW"));
+    menu.addSeparator();
+    QAction* rename = menu.addAction(Text("TREE DOWN CONTEXT", "ID_FILE_RENAME"));
+    QAction* remove = menu.addAction(Text("TREE DOWN CONTEXT", "ID_FILE_DELETE"));
+    if (node->parent() == nullptr) {
+        rename->setEnabled(false);
+        remove->setEnabled(false);
+    }
+    if (GetNodePath(node).startsWith(QLatin1Char('D')) && !m_frame.Document().CheckSdCard()) {
+        newFolder->setEnabled(false);
+    }
+    if (m_frame.m_bIdle == 0) {
+        for (QAction* a : {newFolder, rename, remove}) {
+            a->setEnabled(false);
+        }
+    }
+    QAction* chosen = menu.exec(position);
+    CTSQView* view = m_frame.DeviceTreeView();
+    if (chosen == newFolder) {
+        view->OnCommand(cmd::kFolderNew);
+    } else if (chosen == rename) {
+        view->OnCommand(cmd::kFileRename);
+    } else if (chosen == remove) {
+        view->OnCommand(cmd::kFileDelete);
+    }
+}
+
+// ---- the view -------------------------------------------------------------------------------------
+
+CTSQView::CTSQView(CMainFrame& frame, CZLDDoc& document, QWidget* parent)
+    : QWidget(parent), m_frame(frame), m_doc(document), m_tree(new CDeviceTreeCtrl(frame, this)) {
+    setMinimumSize(120, 120);
+    m_header = Text("KEMO ROOT", "IDS_KEMO_DEVICE") + Text("KEMO ROOT", "IDS_NOT_CONNECTED");
+}
+
+void CTSQView::resizeEvent(QResizeEvent*) {
+    m_tree->setGeometry(4, kCaptionHeight, std::max(10, width() - 6), std::max(10, height() - kCaptionHeight - 4));
+}
+
+void CTSQView::SetCaptionIcon(bool active) {
+    m_captionActive = active;
+    update(QRect(0, 0, width(), kCaptionHeight));
+}
+
+void CTSQView::DrawHeader(bool connected) {
+    m_header = Text("KEMO ROOT", "IDS_KEMO_DEVICE") +
+               Text("KEMO ROOT", connected ? "IDS_CONNECTED" : "IDS_NOT_CONNECTED");
+    update(QRect(0, 0, width(), kCaptionHeight));
+}
+
+void CTSQView::ClearHeader() {
+    m_header.clear();
+    update(QRect(28, 3, 182, 17));
+}
+
+void CTSQView::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.fillRect(rect(), palette().button());
+    const QIcon icon = QIcon::fromTheme(QStringLiteral("multimedia-player"),
+                                        style()->standardIcon(QStyle::SP_DriveCDIcon));
+    painter.drawPixmap(5, 2, icon.pixmap(QSize(16, 16), m_captionActive ? QIcon::Normal : QIcon::Disabled));
+    // A handshake per repaint tells the truth; while an operation runs the channel belongs to
+    // it, so the caption shows the last answer instead.
+    const bool busy = m_frame.m_bIdle == 0 || m_frame.TimerActive();
+    const bool connected = busy ? m_frame.m_bConnected == 1 : m_doc.CheckConnection();
+    m_header = Text("KEMO ROOT", "IDS_KEMO_DEVICE") +
+               Text("KEMO ROOT", connected ? "IDS_CONNECTED" : "IDS_NOT_CONNECTED");
+    QFont font = painter.font();
+    font.setPixelSize(12);
+    painter.setFont(font);
+    painter.setPen(palette().color(QPalette::ButtonText));
+    painter.drawText(QRect(28, 2, width() - 30, kCaptionHeight - 2), Qt::AlignLeft | Qt::AlignVCenter,
+                     m_header);
+}
+
+void CTSQView::ReadDeviceIdentity() {
+    DeviceInfo info;
+    LinkReadDeviceInfo(info);
+    m_identityRead = true;
+}
+
+void CTSQView::RunFirstUpdate() {
+    if (!m_doc.CheckConnection()) {
+        DrawHeader(false);
+        return;
+    }
+    ReadDeviceIdentity();
+    m_doc.ReadDeviceState();
+    m_tree->AddStorageRoots();
+    if (QTreeWidgetItem* first = m_tree->topLevelItem(0)) {
+        m_tree->SelectNode(first);
+        first->setExpanded(true);
+    }
+    m_frame.DeviceListView()->ResortByCurrentKey();
+    m_tree->ShowStorageInfo(QStringLiteral("C"));
+    DrawHeader(true);
+}
+
+bool CTSQView::OnCommand(int id) {
+    QTreeWidgetItem* acted = m_tree->ActedOnNode();
+    switch (id) {
+        case cmd::kFolderNew: {
+            if (!m_doc.CheckConnection()) {
+                m_doc.ResetDevicePanes();
+                CommunicationError(this);
+                return true;
+            }
+            const auto tooMany = [this] {
+                if (m_frame.DeviceListView()->ShownNames().size() >= 256) {
+                    ShowMessageBox(this, Text("MESSAGE_CAPTION", "IDS_FILE_NUMBER_ERROR"),
+                                   Text("LOADSTRING", "IDS_MSG_FILECOUNT_ERROR"), BoxIcon::Stop);
+                    return true;
+                }
+                return false;
+            };
+            if (tooMany()) {
+                return true;
+            }
+            // The target folder's own count decides: list it, then return to where we were.
+            QTreeWidgetItem* before = m_tree->CurrentNode();
+            QTreeWidgetItem* target = m_tree->ContextNode();
+            if (target != nullptr && target != before) {
+                m_tree->SelectNode(target);
+                const bool refused = tooMany();
+                if (before != nullptr) {
+                    m_tree->SelectNode(before);
+                }
+                if (refused) {
+                    return true;
+                }
+            }
+            m_frame.StartNewFolderInTree();
+            m_tree->ClearContextNode();
+            return true;
+        }
+        case cmd::kFileRename:
+            if (!m_doc.CheckConnection()) {
+                m_doc.ResetDevicePanes();
+                CommunicationError(this);
+                return true;
+            }
+            m_tree->ClearContextNode();
+            m_tree->BeginLabelEdit(acted);
+            return true;
+        case cmd::kFileDelete: {
+            if (!m_doc.CheckConnection()) {
+                m_doc.ResetDevicePanes();
+                CommunicationError(this);
+                return true;
+            }
+            if (acted == nullptr) {
+                return true;
+            }
+            const QString path = m_tree->GetNodePath(acted);
+            const QString text = QStringLiteral("'") + acted->text(0) + QStringLiteral("' ") +
+                                 Text("ETC", "IDS_DELETE_THE_ITEM");
+            if (ShowMessageBox(this, Text("MESSAGE_CAPTION", "IDS_DELETE_A_FILE"), text,
+                               BoxIcon::Question, BoxButtons::YesNo) != BoxAnswer::Yes) {
+                return true;
+            }
+            m_tree->ClearContextNode();
+            m_frame.QueueDelete(path, true);
+            m_frame.m_nDeleteRefresh = 1;
+            m_frame.m_nPendingOp = 6;
+            m_frame.repaint();
+            m_frame.ShowWaitWindow(6);
+            m_frame.RunDeleteQueue(m_frame.m_nDeleteIndex);
+            return true;
+        }
+        case cmd::kFolderUp: {
+            if (!m_doc.CheckConnection()) {
+                m_doc.ResetDevicePanes();
+                CommunicationError(this);
+                return true;
+            }
+            QTreeWidgetItem* current = m_tree->CurrentNode();
+            if (current != nullptr && current->parent() != nullptr) {
+                m_tree->SelectNode(current->parent());
+            }
+            return true;
+        }
+        case cmd::kRefresh:
+            m_frame.RefreshAllPanes();
+            return true;
+        default:
+            return false;
+    }
+}
+
+bool CTSQView::OnUpdateCommand(int id, CommandState& state) {
+    QTreeWidgetItem* acted = m_tree->ActedOnNode();
+    switch (id) {
+        case cmd::kFolderNew:
+            state.enabled = m_frame.m_bConnected == 1 && m_frame.m_bIdle == 1;
+            return true;
+        case cmd::kFileRename:
+        case cmd::kFileDelete:
+            state.enabled = acted != nullptr && acted->parent() != nullptr && m_frame.m_bIdle == 1;
+            return true;
+        case cmd::kFolderUp:
+            state.enabled = m_tree->CurrentNode() != nullptr && m_tree->CurrentNode()->parent() != nullptr;
+            return true;
+        case cmd::kRefresh:
+            state.enabled = true;
+            return true;
+        default:
+            return false;
+    }
+}
+
+}  // namespace kemo::app

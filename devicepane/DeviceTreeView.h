@@ -1,0 +1,99 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+// The device folder tree: the recorder's two storage areas, C:[System] and D:[SDCard], and
+// their folders, below a caption strip that tells whether the recorder answered.
+
+#include <QString>
+#include <QTreeWidget>
+#include <QWidget>
+
+#include "app/CommandRouter.h"
+
+namespace kemo::app {
+
+class CMainFrame;
+class CZLDDoc;
+
+class CDeviceTreeCtrl : public QTreeWidget {
+    Q_OBJECT
+public:
+    CDeviceTreeCtrl(CMainFrame& frame, QWidget* parent);
+
+    QString GetNodePath(QTreeWidgetItem* node) const;
+    QTreeWidgetItem* FindNodeByPath(const QString& path) const;
+    QTreeWidgetItem* InsertNode(const QString& label, QTreeWidgetItem* parent, int image,
+                                int selectedImage);
+    QTreeWidgetItem* AddFolderNode(const QString& path);
+    void RenameFolderNode(const QString& oldPath, const QString& newPath);
+    void RemoveChildren(QTreeWidgetItem* node);
+    void AddStorageRoots();
+    void RefreshTree();
+    bool ShowStorageInfo(const QString& letter);
+    // Selects no node and deletes them all, without reading anything.
+    void Empty();
+    void SelectNode(QTreeWidgetItem* node);
+    void SortChildren(QTreeWidgetItem* node);
+
+    QTreeWidgetItem* CurrentNode() const { return m_currentNode; }
+    QTreeWidgetItem* ContextNode() const { return m_contextNode; }
+    void ClearContextNode() { m_contextNode = nullptr; }
+    // The node commands act on: the context node when set, else the current node.
+    QTreeWidgetItem* ActedOnNode() const;
+    int NotConnectedCount() const { return m_notConnectedCount; }
+    // Opens the context menu of the node as a right click would (tests use it).
+    void OpenContextMenu(QTreeWidgetItem* node, const QPoint& position);
+    // Folder names are edited in place; the device renames, then the node is relabelled.
+    void BeginLabelEdit(QTreeWidgetItem* node);
+
+protected:
+    void contextMenuEvent(QContextMenuEvent* event) override;
+
+private:
+    void OnSelectionChanged(QTreeWidgetItem* current);
+    void OnExpandOrCollapse(QTreeWidgetItem* node);
+    void OnEditFinished(QTreeWidgetItem* node, const QString& text);
+    QIcon ImageFor(int image) const;
+
+    CMainFrame& m_frame;
+    QTreeWidgetItem* m_currentNode = nullptr;
+    QTreeWidgetItem* m_contextNode = nullptr;
+    int m_notConnectedCount = 0;
+    bool m_rebuilding = false;
+    QTreeWidgetItem* m_editingNode = nullptr;
+    QString m_labelBeforeEdit;
+};
+
+class CTSQView : public QWidget, public CommandTarget {
+    Q_OBJECT
+public:
+    CTSQView(CMainFrame& frame, CZLDDoc& document, QWidget* parent);
+
+    CDeviceTreeCtrl* Tree() const { return m_tree; }
+    // The first-update steps: check the connection, read the identity, build the storage
+    // nodes, select and expand C:, show its figures.
+    void RunFirstUpdate();
+    void ReadDeviceIdentity();
+    void DrawHeader(bool connected);
+    void ClearHeader();
+    QString HeaderText() const { return m_header; }
+    void SetCaptionIcon(bool active);
+    bool IdentityRead() const { return m_identityRead; }
+
+    bool OnCommand(int id) override;
+    bool OnUpdateCommand(int id, CommandState& state) override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    CMainFrame& m_frame;
+    CZLDDoc& m_doc;
+    CDeviceTreeCtrl* m_tree;  // child widget
+    QString m_header;
+    bool m_identityRead = false;
+    bool m_captionActive = false;
+};
+
+}  // namespace kemo::app
