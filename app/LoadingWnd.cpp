@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "LoadingWnd.h"
 
+#include <QFontMetrics>
 #include <QPainter>
 #include <QTimerEvent>
 
@@ -35,9 +36,13 @@ CLoadingWnd::CLoadingWnd()
 
 CLoadingWnd::~CLoadingWnd() = default;
 
-int CLoadingWnd::TickCounter() { return g_tickCounter; }
+int CLoadingWnd::TickCounter() {
+    return g_tickCounter;
+}
 
-void CLoadingWnd::SetTickCounter(int ticks) { g_tickCounter = ticks; }
+void CLoadingWnd::SetTickCounter(int ticks) {
+    g_tickCounter = ticks;
+}
 
 void CLoadingWnd::Tick() {
     if (g_tickCounter < INT_MAX) {

@@ -17,6 +17,7 @@
 #include "CommandIds.h"
 #include "MessageBox.h"
 #include "SizeFormat.h"
+#include "ToolbarIcons.h"
 #include "Texts.h"
 #include "ZLDDoc.h"
 #include "devicepane/DeviceListView.h"
@@ -37,13 +38,10 @@ struct MenuItem {
     bool checkable = false;
 };
 
-QIcon ToolbarIcon(const char* themeName, const char* bundled, QStyle::StandardPixmap fallback) {
-    const QIcon own(QStringLiteral(":/kemo/toolbar/") + QLatin1String(bundled) +
-                    QStringLiteral(".png"));
-    if (!own.isNull() && !own.availableSizes().isEmpty()) {
-        return QIcon::fromTheme(QLatin1String(themeName), own);
-    }
-    return QIcon::fromTheme(QLatin1String(themeName), qApp->style()->standardIcon(fallback));
+// The desktop's icon when its theme has one, else our own drawing.
+QIcon ButtonIcon(const char* themeName, const char* own) {
+    const QIcon drawn = ToolbarIcon(QLatin1String(own));
+    return themeName != nullptr ? QIcon::fromTheme(QLatin1String(themeName), drawn) : drawn;
 }
 
 }  // namespace
@@ -146,20 +144,18 @@ void CMainFrame::CreateToolBar() {
         QStyle::StandardPixmap fallback;
     };
     const Button buttons[] = {
-        {cmd::kFileRename, "ID_FILE_RENAME", "edit-rename", "rename", QStyle::SP_FileDialogDetailedView},
-        {cmd::kFolderNew, "ID_FOLDER_NEW", "folder-new", "folder-new", QStyle::SP_FileDialogNewFolder},
-        {cmd::kFileDelete, "ID_FILE_DELETE", "edit-delete", "delete", QStyle::SP_TrashIcon},
+        {cmd::kFileRename, "ID_FILE_RENAME", nullptr, "rename", QStyle::SP_FileDialogDetailedView},
+        {cmd::kFolderNew, "ID_FOLDER_NEW", nullptr, "folder-new", QStyle::SP_FileDialogNewFolder},
+        {cmd::kFileDelete, "ID_FILE_DELETE", nullptr, "delete", QStyle::SP_TrashIcon},
         {0, "|", nullptr, nullptr, QStyle::SP_CustomBase},
-        {cmd::kFolderUp, "ID_FOLDER_PREV", "go-up", "folder-up", QStyle::SP_FileDialogToParent},
+        {cmd::kFolderUp, "ID_FOLDER_PREV", nullptr, "folder-up", QStyle::SP_FileDialogToParent},
         {0, "|", nullptr, nullptr, QStyle::SP_CustomBase},
-        {cmd::kFileDownload, "ID_FILE_DOWNLOAD", "go-down", "download", QStyle::SP_ArrowDown},
-        {cmd::kFileUpload, "ID_FILE_UPLOAD", "go-up", "upload", QStyle::SP_ArrowUp},
+        {cmd::kFileDownload, "ID_FILE_DOWNLOAD", nullptr, "download", QStyle::SP_ArrowDown},
+        {cmd::kFileUpload, "ID_FILE_UPLOAD", nullptr, "upload", QStyle::SP_ArrowUp},
         {0, "|", nullptr, nullptr, QStyle::SP_CustomBase},
-        {cmd::kInitSdCard, "IDM_INIT_SDCARD", "media-flash", "sdcard", QStyle::SP_DriveFDIcon},
-        {cmd::kFirmwareUpdate, "IDM_FIRMWARE_UPDATE", "system-software-update", "firmware",
-         QStyle::SP_BrowserReload},
-        {cmd::kCheckConnection, "IDM_CHECK_CONNECT", "network-wired", "connect",
-         QStyle::SP_DriveNetIcon},
+        {cmd::kInitSdCard, "IDM_INIT_SDCARD", nullptr, "sdcard", QStyle::SP_DriveFDIcon},
+        {cmd::kFirmwareUpdate, "IDM_FIRMWARE_UPDATE", nullptr, "firmware", QStyle::SP_BrowserReload},
+        {cmd::kCheckConnection, "IDM_CHECK_CONNECT", nullptr, "connect", QStyle::SP_DriveNetIcon},
     };
     for (const Button& b : buttons) {
         const QString caption = Text("TOOLBAR", b.key);
@@ -167,7 +163,7 @@ void CMainFrame::CreateToolBar() {
             m_toolBar->addSeparator();
             continue;
         }
-        QAction* action = m_toolBar->addAction(ToolbarIcon(b.theme, b.bundled, b.fallback), caption);
+        QAction* action = m_toolBar->addAction(ButtonIcon(b.theme, b.bundled), caption);
         action->setToolTip(caption);
         m_router.Bind(b.id, action);
         if (auto* button = qobject_cast<QToolButton*>(m_toolBar->widgetForAction(action))) {

@@ -25,7 +25,9 @@ void StripAnimation::Advance() {
     update();
 }
 
-bool StripAnimation::Playing() const { return m_timer->isActive(); }
+bool StripAnimation::Playing() const {
+    return m_timer->isActive();
+}
 
 void StripAnimation::paintEvent(QPaintEvent*) {
     QPainter painter(this);
@@ -39,6 +41,8 @@ void StripAnimation::showEvent(QShowEvent*) {
     }
 }
 
-void StripAnimation::hideEvent(QHideEvent*) { m_timer->stop(); }
+void StripAnimation::hideEvent(QHideEvent*) {
+    m_timer->stop();
+}
 
 }  // namespace kemo::app

@@ -3,7 +3,6 @@
 
 #include <QDialogButtonBox>
 #include <QGridLayout>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
@@ -29,8 +28,7 @@ constexpr int kLabelMinWidth = 70;
 constexpr int kPathMinWidth = 300;
 
 bool IsTransfer(int direction) {
-    return direction == CTransferProgressDlg::Download ||
-           direction == CTransferProgressDlg::Upload;
+    return direction == CTransferProgressDlg::Download || direction == CTransferProgressDlg::Upload;
 }
 
 const char* StatusTitleKey(int direction) {
@@ -81,8 +79,8 @@ CTransferProgressDlg::CTransferProgressDlg(int direction, bool cancelEnabled, QW
     setModal(false);
     Controls& c = *m_controls;
 
-    c.animation = new StripAnimation(QStringLiteral(":/kemo/progress-strip.png"),
-                                     kAnimationFrame, kAnimationIntervalMs, this);
+    c.animation = new StripAnimation(QStringLiteral(":/kemo/progress-strip.png"), kAnimationFrame,
+                                     kAnimationIntervalMs, this);
     c.animation->setObjectName(QStringLiteral("animation"));
     // The picture runs from the PC to the recorder; an upload runs the other way.
     c.animation->SetMirrored(direction == Upload);
@@ -92,12 +90,6 @@ CTransferProgressDlg::CTransferProgressDlg(int direction, bool cancelEnabled, QW
     c.firstPath = MakeLine(this, QStringLiteral("firstRowPath"));
     c.secondPath = MakeLine(this, QStringLiteral("secondRowPath"));
     c.percent = MakeLine(this, QStringLiteral("percentLine"));
-    for (QLabel* label : {c.firstLabel, c.secondLabel}) {
-        label->setMinimumWidth(kLabelMinWidth);
-    }
-    for (QLabel* path : {c.firstPath, c.secondPath}) {
-        path->setMinimumWidth(kPathMinWidth);
-    }
 
     c.bar = new QProgressBar(this);
     c.bar->setObjectName(QStringLiteral("progressBar"));
@@ -117,6 +109,9 @@ CTransferProgressDlg::CTransferProgressDlg(int direction, bool cancelEnabled, QW
     rows->addWidget(c.firstPath, 0, 1);
     rows->addWidget(c.secondLabel, 1, 0);
     rows->addWidget(c.secondPath, 1, 1);
+    // Room for typical texts; a longer one still gets its full width.
+    rows->setColumnMinimumWidth(0, kLabelMinWidth);
+    rows->setColumnMinimumWidth(1, kPathMinWidth);
     rows->setColumnStretch(1, 1);
 
     auto* layout = new QVBoxLayout(this);
@@ -173,19 +168,33 @@ void CTransferProgressDlg::UpdateProgress() {
     m_controls->bar->setValue(perMille);
 }
 
-QString CTransferProgressDlg::PercentLine() const { return m_controls->percent->text(); }
+QString CTransferProgressDlg::PercentLine() const {
+    return m_controls->percent->text();
+}
 
-int CTransferProgressDlg::ProgressValue() const { return m_controls->bar->value(); }
+int CTransferProgressDlg::ProgressValue() const {
+    return m_controls->bar->value();
+}
 
-QString CTransferProgressDlg::FirstRowLabel() const { return m_controls->firstLabel->text(); }
+QString CTransferProgressDlg::FirstRowLabel() const {
+    return m_controls->firstLabel->text();
+}
 
-QString CTransferProgressDlg::SecondRowLabel() const { return m_controls->secondLabel->text(); }
+QString CTransferProgressDlg::SecondRowLabel() const {
+    return m_controls->secondLabel->text();
+}
 
-QString CTransferProgressDlg::FirstRowPath() const { return m_controls->firstPath->text(); }
+QString CTransferProgressDlg::FirstRowPath() const {
+    return m_controls->firstPath->text();
+}
 
-QString CTransferProgressDlg::SecondRowPath() const { return m_controls->secondPath->text(); }
+QString CTransferProgressDlg::SecondRowPath() const {
+    return m_controls->secondPath->text();
+}
 
-bool CTransferProgressDlg::CancelEnabled() const { return m_controls->cancel->isEnabled(); }
+bool CTransferProgressDlg::CancelEnabled() const {
+    return m_controls->cancel->isEnabled();
+}
 
 // Cancel, Escape and the close box land here. The batch stops after the file in progress, so
 // the window stays; with Cancel disabled they do nothing, as the button says.

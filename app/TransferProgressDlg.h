@@ -39,7 +39,7 @@ public:
     int ProgressValue() const;  // 0..1000
     QString FirstRowLabel() const;
     QString SecondRowLabel() const;
-    QString FirstRowPath() const;   // shortened to 45 bytes
+    QString FirstRowPath() const;  // shortened to 45 bytes
     QString SecondRowPath() const;
     bool CancelEnabled() const;
 

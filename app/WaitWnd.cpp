@@ -112,15 +112,25 @@ void CWaitWnd::StepAnimation() {
     update(QRect(kPictureAt, kFrameSize));
 }
 
-QString CWaitWnd::TitleLine() const { return m_controls->title->text(); }
+QString CWaitWnd::TitleLine() const {
+    return m_controls->title->text();
+}
 
-QString CWaitWnd::ItemLine() const { return m_controls->item->text(); }
+QString CWaitWnd::ItemLine() const {
+    return m_controls->item->text();
+}
 
-QString CWaitWnd::WaitLine() const { return m_controls->wait->text(); }
+QString CWaitWnd::WaitLine() const {
+    return m_controls->wait->text();
+}
 
-QString CWaitWnd::OriginalLabel() const { return m_controls->originalLabel->text(); }
+QString CWaitWnd::OriginalLabel() const {
+    return m_controls->originalLabel->text();
+}
 
-QString CWaitWnd::TargetLabel() const { return m_controls->targetLabel->text(); }
+QString CWaitWnd::TargetLabel() const {
+    return m_controls->targetLabel->text();
+}
 
 void CWaitWnd::paintEvent(QPaintEvent*) {
     QPainter painter(this);
@@ -147,8 +157,8 @@ void CWaitWnd::LayOut() {
     }
     const int pictureBottom = kPictureAt.y() + kFrameSize.height();
     const int width = std::max({kMinWidth, right + kMargin, minimumWidth()});
-    const int height = std::max({kMinHeight, std::max(top, pictureBottom) + kMargin,
-                                 minimumHeight()});
+    const int height =
+        std::max({kMinHeight, std::max(top, pictureBottom) + kMargin, minimumHeight()});
     setFixedSize(width, height);
 }
 
