@@ -114,8 +114,9 @@ public:
     // Sends a rename of oldPath to newName (a bare name); origin 0 the device file list, 1 the
     // device tree. False when it could not be sent (the user has been told).
     bool StartRename(const QString& oldPath, const QString& newName, int origin);
-    // Starts a format of the area (Parts of device maintenance call it).
-    void StartFormat(int target, const QString& label);
+    // Sends a format of the area (1 SD card, 0 System) and, once accepted, polls it under the
+    // wait window; a successful format goes on with PostFormat. The caller reports a refusal.
+    LinkStatus StartFormat(int target, const QString& label);
     // Tells the user that a batch does not fit the queues (nothing was started).
     void ShowQueueFullMessage();
 

@@ -163,19 +163,18 @@ void CMainFrame::OnTimerTick() {
 
 // ---- format -----------------------------------------------------------------------------------
 
-void CMainFrame::StartFormat(int target, const QString& label) {
+LinkStatus CMainFrame::StartFormat(int target, const QString& label) {
     const auto wire = ToWire(label);
     const LinkStatus r = wire ? LinkFormat(target == 1 ? DeviceArea::SdCard : DeviceArea::System,
                                            0, *wire)
                               : LinkStatus::SendFailed;
-    if (r != LinkStatus::Running) {
-        ShowMessage("IDS_FORMATTING_HAS_FAILED", "IDS_MSG_NOTFORMAT", kStop);
-        return;
+    if (r == LinkStatus::Running) {
+        m_nPendingOp = kFormat;
+        m_bContinueAfterFormat = 1;
+        m_nFormatTarget = target;
+        ShowWaitWindow(kFormat);
     }
-    m_nPendingOp = kFormat;
-    m_bContinueAfterFormat = 1;
-    m_nFormatTarget = target;
-    ShowWaitWindow(kFormat);
+    return r;
 }
 
 void CMainFrame::TickFormat() {
@@ -207,13 +206,12 @@ void CMainFrame::PostFormat(int target) {
         StartOperation(1, kFolders, 7);
         return;
     }
-    const QString system = ProgramFolder() + QStringLiteral("SYSTEM");
-    if (!QFileInfo(system).isDir()) {
-        // The text names the searched path with the message put after its last separator.
-        const int cut = system.lastIndexOf(QLatin1Char('/')) + 1;
-        const QString text = system.left(cut) + Text("LOADSTRING", "IDS_MSG_NO_SYSTEMFOLDER") +
-                             system.mid(cut);
-        ShowMessageBox(this, QStringLiteral("KEMO"), text, BoxIcon::Stop);
+    // The SYSTEM folder beside the program, in any letter case.
+    const QString folder = ProgramFolder();
+    const QString system = CZLDDoc::FindFileInFolder(folder, QStringLiteral("SYSTEM"));
+    if (system.isEmpty() || !QFileInfo(system).isDir()) {
+        ShowMessageBox(this, QStringLiteral("KEMO"), folder + Text("LOADSTRING", "IDS_MSG_NO_SYSTEMFOLDER"),
+                       BoxIcon::Stop);
         return;
     }
     ClearTransferQueue();

@@ -13,6 +13,7 @@
 #include "PathHelpers.h"
 #include "Texts.h"
 #include "link/LinkFacade.h"
+#include "maintenance/MaintenanceCommands.h"
 #include "devicepane/DeviceListView.h"
 #include "devicepane/DeviceTreeView.h"
 #include "pcpane/PcListView.h"
@@ -159,6 +160,15 @@ bool CZLDDoc::OnCommand(int id) {
             return true;
         case cmd::kCheckConnection:
             CheckConnectionCommand();
+            return true;
+        case cmd::kInitSdCard:
+            InitialiseSdCard(*this);
+            return true;
+        case cmd::kInitSystem:
+            InstallSystem(*this);
+            return true;
+        case cmd::kFirmwareUpdate:
+            UpdateFirmware(*this);
             return true;
         case cmd::kHelp:
         case cmd::kWebSite:

@@ -1,0 +1,112 @@
+// SPDX-License-Identifier: MIT
+#include "MaintenanceCommands.h"
+
+#include <QApplication>
+#include <QFileInfo>
+
+#include "app/MainFrame.h"
+#include "app/MessageBox.h"
+#include "app/PathHelpers.h"
+#include "app/Texts.h"
+#include "app/ZLDDoc.h"
+#include "devicepane/DeviceListView.h"
+#include "devicepane/DeviceTreeView.h"
+#include "link/LinkFacade.h"
+
+namespace kemo::app {
+
+namespace {
+
+const QString kAppTitle = QStringLiteral("KEMO");
+
+void NotConnected(CZLDDoc& doc) {
+    doc.ResetDevicePanes();
+    ShowMessageBox(doc.GetMainFrame(), kAppTitle, Text("LOADSTRING", "IDS_MSG_NOTCONNETED"),
+                   BoxIcon::Stop);
+}
+
+bool TreeIsEmpty(CZLDDoc& doc) {
+    return doc.GetDeviceTreeView() == nullptr || doc.GetDeviceTreeView()->Tree()->topLevelItemCount() == 0;
+}
+
+bool Confirmed(const char* captionKey, const char* textKey) {
+    return ShowMessageBox(nullptr, Text("MESSAGE_CAPTION", captionKey), Text("LOADSTRING", textKey),
+                          BoxIcon::Question, BoxButtons::YesNo) == BoxAnswer::Yes;
+}
+
+}  // namespace
+
+void InitialiseSdCard(CZLDDoc& doc) {
+    CMainFrame* frame = doc.GetMainFrame();
+    if (frame == nullptr) {
+        return;
+    }
+    if (!doc.CheckConnection() || TreeIsEmpty(doc)) {
+        NotConnected(doc);
+        return;
+    }
+    if (!doc.CheckSdCard()) {
+        ShowMessageBox(frame, kAppTitle, Text("LOADSTRING", "IDS_MSG_SD_NOT_INSERTED"), BoxIcon::Stop);
+        return;
+    }
+    if (!Confirmed("IDS_SD_MEMORY_FORMAT", "IDS_MSG_SD_INIT")) {
+        return;
+    }
+    const LinkStatus status = frame->StartFormat(1, QStringLiteral("SDCard"));
+    if (status != LinkStatus::Running && status != LinkStatus::Ok) {
+        ShowMessageBox(frame, kAppTitle, Text("LOADSTRING", "IDS_MSG_NOTCONNETED"), BoxIcon::Stop);
+    }
+}
+
+void InstallSystem(CZLDDoc& doc) {
+    CMainFrame* frame = doc.GetMainFrame();
+    if (frame == nullptr) {
+        return;
+    }
+    if (!doc.CheckConnection()) {
+        NotConnected(doc);
+        return;
+    }
+    if (TreeIsEmpty(doc)) {
+        ShowMessageBox(frame, kAppTitle, Text("ETC", "IDS_KEMO_CONNECTION_CHECK"), BoxIcon::Stop);
+        return;
+    }
+    if (!Confirmed("IDS_FACTORY_DEFAULT", "IDS_MSG_SYSTEM_INIT")) {
+        return;
+    }
+    const LinkStatus status = frame->StartFormat(0, QStringLiteral("System"));
+    if (status != LinkStatus::Running && status != LinkStatus::Ok) {
+        ShowMessageBox(frame, kAppTitle, Text("ETC", "IDS_ERROR_SYSTEM_INITIALIZE"), BoxIcon::Stop);
+    }
+}
+
+void UpdateFirmware(CZLDDoc& doc) {
+    CMainFrame* frame = doc.GetMainFrame();
+    if (!doc.CheckConnection()) {
+        if (doc.GetDeviceTreeView() != nullptr) {
+            doc.GetDeviceTreeView()->Tree()->Empty();
+            doc.GetDeviceListView()->DeleteAllItems();
+        }
+        ShowMessageBox(frame, kAppTitle, Text("LOADSTRING", "IDS_MSG_NOTCONNETED"), BoxIcon::Stop);
+        return;
+    }
+    if (!Confirmed("IDS_FIRMWARE_UPDATE", "IDS_MSG_WARNING_FIRMUPDATE")) {
+        return;
+    }
+    const QString image = ChooseFileToOpen(nullptr, Text("ETC", "IDS_SELECT_A_FIRMWARE_FILE"),
+                                           QStringLiteral("Program file (*.bin);;All Files (*)"));
+    if (image.isEmpty()) {
+        return;
+    }
+    std::uint32_t size = 0;
+    // The image goes in one call; the window waits with it.
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const LinkStatus status = LinkSendFirmware(image.toStdString(), size, 0x200000, 0);
+    QApplication::restoreOverrideCursor();
+    ShowMessageBox(nullptr, Text("MESSAGE_CAPTION", "IDS_FIRMWARE_UPDATE"),
+                   Text("LOADSTRING", status == LinkStatus::Ok ? "IDS_MSG_SUCC_FIRMUPDATE"
+                                                               : "IDS_MSG_FAIL_FIRMUPDATE"),
+                   BoxIcon::Information);
+}
+
+}  // namespace kemo::app
