@@ -4,6 +4,8 @@
 #include "ZLDApp.h"
 
 int main(int argc, char** argv) {
+    // The pictures live in the library; name them so the linker keeps them.
+    Q_INIT_RESOURCE(resources);
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("KEMO"));
     QApplication::setApplicationVersion(QStringLiteral(KEMO_VERSION_TEXT));
