@@ -95,8 +95,9 @@ void CMainFrame::CreatePanes() {
     m_pcList = new CPcListView(*this, m_doc, m_topRow);
     m_deviceTree = new CTSQView(*this, m_doc, m_bottomRow);
     m_deviceList = new CTmListView(*this, m_doc, m_bottomRow);
-    m_topRow->setSizes({210, 230 + 480});
-    m_bottomRow->setSizes({210, 230 + 480});
+    // The device caption reads "KEMO Recorder (not connected)" and needs a little more than 210.
+    m_topRow->setSizes({240, 230 + 450});
+    m_bottomRow->setSizes({240, 230 + 450});
     m_rows->setSizes({240, 260});
     // The two rows share their column split, as one two-by-two splitter does.
     connect(m_topRow, &QSplitter::splitterMoved, this,

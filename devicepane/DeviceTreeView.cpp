@@ -416,8 +416,11 @@ void CTSQView::paintEvent(QPaintEvent*) {
     font.setPixelSize(12);
     painter.setFont(font);
     painter.setPen(palette().color(QPalette::ButtonText));
-    painter.drawText(QRect(28, 2, width() - 30, kCaptionHeight - 2), Qt::AlignLeft | Qt::AlignVCenter,
-                     m_header);
+    // A narrow pane shows the caption cut with an ellipsis and the whole of it as a tool tip.
+    const QRect textArea(28, 2, width() - 30, kCaptionHeight - 2);
+    painter.drawText(textArea, Qt::AlignLeft | Qt::AlignVCenter,
+                     QFontMetrics(font).elidedText(m_header, Qt::ElideRight, textArea.width()));
+    setToolTip(m_header);
 }
 
 void CTSQView::ReadDeviceIdentity() {
