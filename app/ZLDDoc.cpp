@@ -161,6 +161,32 @@ bool CZLDDoc::OnCommand(int id) {
         case cmd::kCheckConnection:
             CheckConnectionCommand();
             return true;
+        case cmd::kViewLargeIconDevice:
+        case cmd::kViewSmallIconDevice:
+        case cmd::kViewListDevice:
+        case cmd::kViewDetailsDevice:
+            m_nDeviceViewMode = id - cmd::kViewLargeIconDevice;
+            if (m_pDeviceListView != nullptr) {
+                m_pDeviceListView->SetViewMode(m_nDeviceViewMode);
+            }
+            return true;
+        case cmd::kSortNameDevice:
+        case cmd::kSortSizeDevice:
+        case cmd::kSortKindDevice:
+            m_nDeviceSortKey = id - cmd::kSortNameDevice;
+            if (m_pDeviceListView != nullptr) {
+                m_pDeviceListView->SetSortKey(m_nDeviceSortKey);
+            }
+            return true;
+        case cmd::kSortNamePc:
+        case cmd::kSortSizePc:
+        case cmd::kSortKindPc:
+        case cmd::kSortDatePc:
+            m_nPcSortKey = id - cmd::kSortNamePc;
+            if (m_pPcListView != nullptr) {
+                m_pPcListView->ResortByCurrentKey();
+            }
+            return true;
         case cmd::kInitSdCard:
             InitialiseSdCard(*this);
             return true;
@@ -195,6 +221,23 @@ bool CZLDDoc::OnUpdateCommand(int id, CommandState& state) {
             return true;
         case cmd::kHelp:
             state.enabled = true;
+            return true;
+        case cmd::kViewLargeIconDevice:
+        case cmd::kViewSmallIconDevice:
+        case cmd::kViewListDevice:
+        case cmd::kViewDetailsDevice:
+            state.checked = id - cmd::kViewLargeIconDevice == m_nDeviceViewMode;
+            return true;
+        case cmd::kSortNameDevice:
+        case cmd::kSortSizeDevice:
+        case cmd::kSortKindDevice:
+            state.checked = id - cmd::kSortNameDevice == m_nDeviceSortKey;
+            return true;
+        case cmd::kSortNamePc:
+        case cmd::kSortSizePc:
+        case cmd::kSortKindPc:
+        case cmd::kSortDatePc:
+            state.checked = id - cmd::kSortNamePc == m_nPcSortKey;
             return true;
         default:
             return false;
