@@ -44,9 +44,10 @@ CAboutDlg::CAboutDlg(QWidget* parent)
     setWindowTitle(QStringLiteral("KEMO File Manager Infomation"));
     auto* layout = new QHBoxLayout(this);  // owned by the dialog
     auto* icon = new QLabel(this);
-    const QIcon programIcon = windowIcon().isNull()
-                                  ? QApplication::style()->standardIcon(QStyle::SP_MessageBoxInformation)
-                                  : windowIcon();
+    const QIcon programIcon =
+        windowIcon().isNull()
+            ? QApplication::style()->standardIcon(QStyle::SP_MessageBoxInformation)
+            : windowIcon();
     icon->setPixmap(programIcon.pixmap(32, 32));
     icon->setAlignment(Qt::AlignTop);
     layout->addWidget(icon);
@@ -63,12 +64,17 @@ CAboutDlg::CAboutDlg(QWidget* parent)
     m_ok->setText(Text("BUTTON", "IDOK"));
     m_ok->setDefault(true);
     connect(m_ok, &QPushButton::clicked, this, &QDialog::accept);
-    m_text->setText(BuildText(ProgramVersion(), status == LinkStatus::Ok ? info.bytes.data() : nullptr));
+    m_text->setText(
+        BuildText(ProgramVersion(), status == LinkStatus::Ok ? info.bytes.data() : nullptr));
 }
 
-QString CAboutDlg::InfoText() const { return m_text->text(); }
+QString CAboutDlg::InfoText() const {
+    return m_text->text();
+}
 
-QString CAboutDlg::ButtonText() const { return m_ok->text(); }
+QString CAboutDlg::ButtonText() const {
+    return m_ok->text();
+}
 
 void RunAboutBox(QWidget* parent) {
     CAboutDlg box(parent);

@@ -27,8 +27,8 @@ public:
     static QString BuildText(const std::array<std::uint16_t, 4>& version, const std::uint8_t* info);
 
 private:
-    QLabel* m_text;        // child widget
-    QPushButton* m_ok;     // child widget
+    QLabel* m_text;     // child widget
+    QPushButton* m_ok;  // child widget
 };
 
 // Runs the about box modally.

@@ -15,9 +15,13 @@ CommandRouter::CommandRouter(QObject* parent) : QObject(parent), m_idleTimer(new
 
 CommandRouter::~CommandRouter() = default;
 
-void CommandRouter::SetChain(std::vector<CommandTarget*> chain) { m_chain = std::move(chain); }
+void CommandRouter::SetChain(std::vector<CommandTarget*> chain) {
+    m_chain = std::move(chain);
+}
 
-void CommandRouter::SetActivePane(CommandTarget* pane) { m_activePane = pane; }
+void CommandRouter::SetActivePane(CommandTarget* pane) {
+    m_activePane = pane;
+}
 
 std::vector<CommandTarget*> CommandRouter::Chain() const {
     std::vector<CommandTarget*> chain;

@@ -20,8 +20,8 @@ struct PcEntry {
 };
 
 struct DeviceEntry {
-    QString name;  // UTF-8, converted from the device's code page
-    QString path;  // folder path (ending with a backslash) + name
+    QString name;            // UTF-8, converted from the device's code page
+    QString path;            // folder path (ending with a backslash) + name
     std::uint32_t size = 0;  // 0 for a folder
     QString type;
     int year = 0;

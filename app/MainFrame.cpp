@@ -17,8 +17,8 @@
 #include "CommandIds.h"
 #include "MessageBox.h"
 #include "SizeFormat.h"
-#include "ToolbarIcons.h"
 #include "Texts.h"
+#include "ToolbarIcons.h"
 #include "ZLDDoc.h"
 #include "devicepane/DeviceListView.h"
 #include "devicepane/DeviceTreeView.h"
@@ -32,8 +32,8 @@ namespace kemo::app {
 namespace {
 
 struct MenuItem {
-    int id;            // 0: separator
-    const char* key;   // in the section of the menu
+    int id;           // 0: separator
+    const char* key;  // in the section of the menu
     const char* shortcut = nullptr;
     bool checkable = false;
 };
@@ -67,7 +67,8 @@ CMainFrame::CMainFrame(CZLDDoc& document, CommandRouter& router)
     connect(m_timer, &QTimer::timeout, this, &CMainFrame::OnTimerTick);
 
     const QScreen* screen = QApplication::primaryScreen();
-    const QRect available = screen != nullptr ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
+    const QRect available =
+        screen != nullptr ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
     QRect geometry = InitialGeometry(available.size());
     geometry.translate(available.topLeft());
     setGeometry(geometry);
@@ -155,7 +156,8 @@ void CMainFrame::CreateToolBar() {
         {cmd::kFileUpload, "ID_FILE_UPLOAD", nullptr, "upload", QStyle::SP_ArrowUp},
         {0, "|", nullptr, nullptr, QStyle::SP_CustomBase},
         {cmd::kInitSdCard, "IDM_INIT_SDCARD", nullptr, "sdcard", QStyle::SP_DriveFDIcon},
-        {cmd::kFirmwareUpdate, "IDM_FIRMWARE_UPDATE", nullptr, "firmware", QStyle::SP_BrowserReload},
+        {cmd::kFirmwareUpdate, "IDM_FIRMWARE_UPDATE", nullptr, "firmware",
+         QStyle::SP_BrowserReload},
         {cmd::kCheckConnection, "IDM_CHECK_CONNECT", nullptr, "connect", QStyle::SP_DriveNetIcon},
     };
     for (const Button& b : buttons) {
@@ -175,7 +177,8 @@ void CMainFrame::CreateToolBar() {
 
 void CMainFrame::CreateMenus() {
     QMenuBar* bar = menuBar();
-    const auto addItems = [this](QMenu* menu, const char* section, std::initializer_list<MenuItem> items) {
+    const auto addItems = [this](QMenu* menu, const char* section,
+                                 std::initializer_list<MenuItem> items) {
         for (const MenuItem& item : items) {
             if (item.id == 0) {
                 menu->addSeparator();
@@ -310,9 +313,10 @@ void CMainFrame::RefreshAllPanes() {
 std::optional<std::string> CMainFrame::ToWire(const QString& path) {
     auto wire = ToDeviceText(path.toStdString());
     if (!wire) {
-        ShowMessageBox(this, Text("MESSAGE_CAPTION", "IDS_COMMNICATION_ERROR"),
-                       QStringLiteral("'%1' ").arg(path) + Text("LOADSTRING", "IDS_MSG_NAME_NOT_SENDABLE"),
-                       BoxIcon::Stop);
+        ShowMessageBox(
+            this, Text("MESSAGE_CAPTION", "IDS_COMMNICATION_ERROR"),
+            QStringLiteral("'%1' ").arg(path) + Text("LOADSTRING", "IDS_MSG_NAME_NOT_SENDABLE"),
+            BoxIcon::Stop);
     }
     return wire;
 }

@@ -174,7 +174,8 @@ private:
     void OnListingProbe(int index);
     void OnListingCheck(int mode);
     void ReadRootListing();
-    bool BuildDeviceEntries(const ListingBuffer& buffer, std::uint32_t count, const QString& folder);
+    bool BuildDeviceEntries(const ListingBuffer& buffer, std::uint32_t count,
+                            const QString& folder);
 
     CZLDDoc& m_doc;
     CommandRouter& m_router;

@@ -51,8 +51,8 @@ void CMainFrame::ClearProbeList() {
 void CMainFrame::ListDeviceFolder(const QString& folder) {
     m_strListingFolder = folder;
     const auto wire = ToWire(EnsureTrailingBackslash(folder));
-    const LinkStatus r =
-        wire ? LinkBeginReadListing(*wire, m_folderCount, *m_folderListing) : LinkStatus::SendFailed;
+    const LinkStatus r = wire ? LinkBeginReadListing(*wire, m_folderCount, *m_folderListing)
+                              : LinkStatus::SendFailed;
     if (r != LinkStatus::Running) {
         ShowStructureFailure(this);
         return;
@@ -119,7 +119,8 @@ void CMainFrame::OnListingFolder() {
     }
 }
 
-// ---- the device tree ------------------------------------------------------------------------------
+// ---- the device tree
+// ------------------------------------------------------------------------------
 
 void CMainFrame::ListTreeChildren() {
     const auto wire = ToWire(EnsureTrailingBackslash(m_strTreeExpansionPath));

@@ -90,13 +90,21 @@ void CMainFrame::SetIdle(bool idle) {
     m_router.UpdateAll();
 }
 
-void CMainFrame::StartTimer(int periodMs) { m_timer->start(periodMs); }
+void CMainFrame::StartTimer(int periodMs) {
+    m_timer->start(periodMs);
+}
 
-void CMainFrame::StopTimer() { m_timer->stop(); }
+void CMainFrame::StopTimer() {
+    m_timer->stop();
+}
 
-bool CMainFrame::TimerActive() const { return m_timer->isActive(); }
+bool CMainFrame::TimerActive() const {
+    return m_timer->isActive();
+}
 
-int CMainFrame::TimerInterval() const { return m_timer->interval(); }
+int CMainFrame::TimerInterval() const {
+    return m_timer->interval();
+}
 
 void CMainFrame::ShowWaitWindow(int kind) {
     SetIdle(false);
@@ -165,9 +173,9 @@ void CMainFrame::OnTimerTick() {
 
 LinkStatus CMainFrame::StartFormat(int target, const QString& label) {
     const auto wire = ToWire(label);
-    const LinkStatus r = wire ? LinkFormat(target == 1 ? DeviceArea::SdCard : DeviceArea::System,
-                                           0, *wire)
-                              : LinkStatus::SendFailed;
+    const LinkStatus r =
+        wire ? LinkFormat(target == 1 ? DeviceArea::SdCard : DeviceArea::System, 0, *wire)
+             : LinkStatus::SendFailed;
     if (r == LinkStatus::Running) {
         m_nPendingOp = kFormat;
         m_bContinueAfterFormat = 1;
@@ -210,8 +218,8 @@ void CMainFrame::PostFormat(int target) {
     const QString folder = ProgramFolder();
     const QString system = CZLDDoc::FindFileInFolder(folder, QStringLiteral("SYSTEM"));
     if (system.isEmpty() || !QFileInfo(system).isDir()) {
-        ShowMessageBox(this, QStringLiteral("KEMO"), folder + Text("LOADSTRING", "IDS_MSG_NO_SYSTEMFOLDER"),
-                       BoxIcon::Stop);
+        ShowMessageBox(this, QStringLiteral("KEMO"),
+                       folder + Text("LOADSTRING", "IDS_MSG_NO_SYSTEMFOLDER"), BoxIcon::Stop);
         return;
     }
     ClearTransferQueue();
@@ -230,9 +238,8 @@ bool CMainFrame::QueueSystemFolder(const QString& pcFolder, const QString& devic
     // Depth first, in name order, so every folder is queued before the files that go into it.
     std::function<bool(const QString&, const QString&)> walk = [&](const QString& pc,
                                                                    const QString& device) {
-        const QFileInfoList entries =
-            QDir(pc).entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden,
-                                   QDir::Name | QDir::DirsFirst);
+        const QFileInfoList entries = QDir(pc).entryInfoList(
+            QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Name | QDir::DirsFirst);
         for (const QFileInfo& entry : entries) {
             const QString target = device + entry.fileName();
             if (entry.isDir()) {
@@ -457,8 +464,8 @@ void CMainFrame::TickTransfer() {
 }
 
 void CMainFrame::ShowUploadedPcFolder() {
-    const std::size_t index = static_cast<std::size_t>(
-        std::min(m_nTransferIndex, TransferCount() - 1));
+    const std::size_t index =
+        static_cast<std::size_t>(std::min(m_nTransferIndex, TransferCount() - 1));
     if (m_aTransferPcPath.empty()) {
         return;
     }
@@ -586,8 +593,8 @@ void CMainFrame::RunDeleteQueue(int index) {
 
 void CMainFrame::FinishDelete() {
     CDeviceTreeCtrl* tree = m_deviceTree->Tree();
-    const QString folder = m_nDeleteRefresh == 0 ? m_doc.GetDevicePath()
-                                                 : tree->GetNodePath(tree->CurrentNode());
+    const QString folder =
+        m_nDeleteRefresh == 0 ? m_doc.GetDevicePath() : tree->GetNodePath(tree->CurrentNode());
     if (!folder.isEmpty()) {
         ListDeviceFolder(folder);
     }

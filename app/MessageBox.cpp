@@ -33,15 +33,15 @@ QMessageBox::Icon QtIcon(BoxIcon icon) {
 
 }  // namespace
 
-BoxAnswer ShowMessageBox(QWidget* parent, const QString& caption, const QString& text,
-                         BoxIcon icon, BoxButtons buttons) {
+BoxAnswer ShowMessageBox(QWidget* parent, const QString& caption, const QString& text, BoxIcon icon,
+                         BoxButtons buttons) {
     if (BoxHook()) {
         return BoxHook()(caption, text, icon, buttons);
     }
-    QMessageBox box(QtIcon(icon), caption, text,
-                    buttons == BoxButtons::YesNo ? QMessageBox::Yes | QMessageBox::No
-                                                 : QMessageBox::Ok,
-                    parent);
+    QMessageBox box(
+        QtIcon(icon), caption, text,
+        buttons == BoxButtons::YesNo ? QMessageBox::Yes | QMessageBox::No : QMessageBox::Ok,
+        parent);
     const int answer = box.exec();
     if (buttons == BoxButtons::Ok) {
         return BoxAnswer::Ok;
@@ -56,8 +56,12 @@ QString ChooseFileToOpen(QWidget* parent, const QString& caption, const QString&
     return QFileDialog::getOpenFileName(parent, caption, QString(), filter);
 }
 
-void SetMessageBoxHook(MessageBoxHook hook) { BoxHook() = std::move(hook); }
+void SetMessageBoxHook(MessageBoxHook hook) {
+    BoxHook() = std::move(hook);
+}
 
-void SetFileDialogHook(FileDialogHook hook) { DialogHook() = std::move(hook); }
+void SetFileDialogHook(FileDialogHook hook) {
+    DialogHook() = std::move(hook);
+}
 
 }  // namespace kemo::app

@@ -16,8 +16,8 @@ enum class BoxIcon { Stop, Question, Exclamation, Information };
 enum class BoxButtons { Ok, YesNo };
 enum class BoxAnswer { Ok, Yes, No };
 
-BoxAnswer ShowMessageBox(QWidget* parent, const QString& caption, const QString& text,
-                         BoxIcon icon, BoxButtons buttons = BoxButtons::Ok);
+BoxAnswer ShowMessageBox(QWidget* parent, const QString& caption, const QString& text, BoxIcon icon,
+                         BoxButtons buttons = BoxButtons::Ok);
 
 // An existing file the user picks, or empty when cancelled.
 QString ChooseFileToOpen(QWidget* parent, const QString& caption, const QString& filter);

@@ -14,7 +14,7 @@ bool IsDevicePath(const QString& path) {
 
 QChar SeparatorOf(const QString& path) {
     return IsDevicePath(path) || path.contains(QLatin1Char('\\')) ? QLatin1Char('\\')
-                                                                   : QLatin1Char('/');
+                                                                  : QLatin1Char('/');
 }
 
 QString EnsureTrailingBackslash(const QString& path) {

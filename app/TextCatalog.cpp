@@ -42,8 +42,8 @@ std::uint8_t LanguageIndexForLanguageId(int id) {
         return 3;
     }
     // Nineteen Spanish ids: Bolivia's 16394 is not among them.
-    if (Contains({1034, 2058, 3082, 4106, 5130, 6154, 7178, 8202, 9226, 10250, 11274, 12298,
-                  13322, 14346, 15370, 17418, 18442, 19466, 20490},
+    if (Contains({1034, 2058, 3082, 4106, 5130, 6154, 7178, 8202, 9226, 10250, 11274, 12298, 13322,
+                  14346, 15370, 17418, 18442, 19466, 20490},
                  id)) {
         return 4;
     }

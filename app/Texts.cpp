@@ -15,9 +15,13 @@ const TextCatalog& EmptyCatalog() {
 
 }  // namespace
 
-const TextCatalog& Catalog() { return g_catalog != nullptr ? *g_catalog : EmptyCatalog(); }
+const TextCatalog& Catalog() {
+    return g_catalog != nullptr ? *g_catalog : EmptyCatalog();
+}
 
-void SetCatalog(const TextCatalog* catalog) { g_catalog = catalog; }
+void SetCatalog(const TextCatalog* catalog) {
+    g_catalog = catalog;
+}
 
 QString Text(std::string_view section, std::string_view key) {
     return QString::fromStdString(Catalog().LookupText(section, key));

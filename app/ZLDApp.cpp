@@ -26,7 +26,9 @@ namespace {
 
 constexpr int kRecentFiles = 4;
 
-QSettings Profile() { return QSettings(QStringLiteral("KEMO"), QStringLiteral("JOQ File Manager")); }
+QSettings Profile() {
+    return QSettings(QStringLiteral("KEMO"), QStringLiteral("JOQ File Manager"));
+}
 
 }  // namespace
 
@@ -35,8 +37,8 @@ CZLDApp::CZLDApp(int languageId) {
     ResolveLanguageFile();
     SetCatalog(&m_catalog);
     // The recorder's names travel in the code page of the chosen language.
-    SetWireCodePage(CodePageForLanguage(languageId < 0 ? platform::SystemDefaultLangId()
-                                                       : languageId));
+    SetWireCodePage(
+        CodePageForLanguage(languageId < 0 ? platform::SystemDefaultLangId() : languageId));
 }
 
 CZLDApp::~CZLDApp() {
@@ -44,11 +46,12 @@ CZLDApp::~CZLDApp() {
     SetCatalog(nullptr);
 }
 
-void CZLDApp::ChooseLanguage(int languageId) { m_catalog.ChooseLanguage(languageId); }
+void CZLDApp::ChooseLanguage(int languageId) {
+    m_catalog.ChooseLanguage(languageId);
+}
 
 void CZLDApp::ResolveLanguageFile() {
-    m_catalog.ResolveLanguageFile(QDir::currentPath().toStdString(),
-                                  ProgramFolder().toStdString());
+    m_catalog.ResolveLanguageFile(QDir::currentPath().toStdString(), ProgramFolder().toStdString());
 }
 
 std::string CZLDApp::LookupText(std::string_view section, std::string_view key) const {
@@ -100,7 +103,8 @@ QStringList CZLDApp::RecentFiles() const {
     QSettings profile = Profile();
     QStringList files;
     for (int i = 1; i <= kRecentFiles; ++i) {
-        const QString file = profile.value(QStringLiteral("Recent File List/File%1").arg(i)).toString();
+        const QString file =
+            profile.value(QStringLiteral("Recent File List/File%1").arg(i)).toString();
         if (!file.isEmpty()) {
             files << file;
         }

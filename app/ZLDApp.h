@@ -29,7 +29,7 @@ class SingleInstance;
 
 struct StartOptions {
     std::optional<std::filesystem::path> emulatedRecorder;  // --emulated DIR
-    QStringList documents;                                   // names given on the command line
+    QStringList documents;                                  // names given on the command line
     QString instanceName = QStringLiteral("ZLD102UniqClass");
     bool showLoadingWindow = true;
 };

@@ -12,10 +12,10 @@
 #include "MessageBox.h"
 #include "PathHelpers.h"
 #include "Texts.h"
-#include "link/LinkFacade.h"
-#include "maintenance/MaintenanceCommands.h"
 #include "devicepane/DeviceListView.h"
 #include "devicepane/DeviceTreeView.h"
+#include "link/LinkFacade.h"
+#include "maintenance/MaintenanceCommands.h"
 #include "pcpane/PcListView.h"
 
 namespace kemo::app {
@@ -48,7 +48,8 @@ void CZLDDoc::ReadPcFolder(const QString& folder) {
                 std::min<qint64>(info.size(), std::numeric_limits<std::uint32_t>::max()));
         }
         const QDateTime modified = info.lastModified();
-        entry.modified = modified.isValid() ? static_cast<std::time_t>(modified.toSecsSinceEpoch()) : 0;
+        entry.modified =
+            modified.isValid() ? static_cast<std::time_t>(modified.toSecsSinceEpoch()) : 0;
         entries->push_back(std::move(entry));
     }
     m_pPcEntries = std::move(entries);
@@ -134,8 +135,8 @@ void CZLDDoc::CheckConnectionCommand() {
     m_pDeviceTreeView->Tree()->Empty();
     m_pDeviceListView->DeleteAllItems();
     if (!connected) {
-        ShowMessageBox(m_pMainFrame, QStringLiteral("KEMO"), Text("LOADSTRING", "IDS_MSG_NOTCONNETED"),
-                       BoxIcon::Stop);
+        ShowMessageBox(m_pMainFrame, QStringLiteral("KEMO"),
+                       Text("LOADSTRING", "IDS_MSG_NOTCONNETED"), BoxIcon::Stop);
         return;
     }
     m_pDeviceTreeView->RunFirstUpdate();

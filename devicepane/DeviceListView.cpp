@@ -4,8 +4,8 @@
 #include <QActionGroup>
 #include <QContextMenuEvent>
 #include <QDir>
-#include <QFileInfo>
 #include <QFileIconProvider>
+#include <QFileInfo>
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QListView>
@@ -59,8 +59,9 @@ QIcon IconFor(const DeviceEntry& entry) {
         return provider.icon(QFileIconProvider::Folder);
     }
     const QMimeType type = mimes.mimeTypeForFile(entry.name, QMimeDatabase::MatchExtension);
-    return QIcon::fromTheme(type.iconName(),
-                            QIcon::fromTheme(type.genericIconName(), provider.icon(QFileIconProvider::File)));
+    return QIcon::fromTheme(
+        type.iconName(),
+        QIcon::fromTheme(type.genericIconName(), provider.icon(QFileIconProvider::File)));
 }
 
 }  // namespace
@@ -105,8 +106,8 @@ CTmListView::CTmListView(CMainFrame& frame, CZLDDoc& document, QWidget* parent)
                                         Text("KEMO DEVICE HEADER", "IDS_SIZE"),
                                         Text("KEMO DEVICE HEADER", "IDS_TYPE")});
     m_model->horizontalHeaderItem(1)->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    for (QAbstractItemView* view : {static_cast<QAbstractItemView*>(m_details),
-                                    static_cast<QAbstractItemView*>(m_icons)}) {
+    for (QAbstractItemView* view :
+         {static_cast<QAbstractItemView*>(m_details), static_cast<QAbstractItemView*>(m_icons)}) {
         view->setModel(m_model);
         view->setSelectionModel(m_selection);
         view->setSelectionMode(QAbstractItemView::ExtendedSelection);
@@ -136,7 +137,9 @@ CTmListView::CTmListView(CMainFrame& frame, CZLDDoc& document, QWidget* parent)
 
 CTmListView::~CTmListView() = default;
 
-QWidget* CTmListView::CurrentView() const { return m_stack->currentWidget(); }
+QWidget* CTmListView::CurrentView() const {
+    return m_stack->currentWidget();
+}
 
 void CTmListView::resizeEvent(QResizeEvent*) {
     m_stack->setGeometry(0, kCaptionHeight, std::max(10, width() - 4),
@@ -191,9 +194,10 @@ void CTmListView::ShowDeviceEntries() {
 }
 
 void CTmListView::SortByKey(int key) {
-    std::stable_sort(m_rows.begin(), m_rows.end(), [key](const DeviceEntry* a, const DeviceEntry* b) {
-        return CompareDeviceEntries(*a, *b, key) < 0;
-    });
+    std::stable_sort(m_rows.begin(), m_rows.end(),
+                     [key](const DeviceEntry* a, const DeviceEntry* b) {
+                         return CompareDeviceEntries(*a, *b, key) < 0;
+                     });
     Refill();
 }
 
@@ -242,7 +246,9 @@ void CTmListView::SetViewMode(int mode) {
     m_icons->setResizeMode(QListView::Adjust);
 }
 
-int CTmListView::ViewMode() const { return m_doc.m_nDeviceViewMode; }
+int CTmListView::ViewMode() const {
+    return m_doc.m_nDeviceViewMode;
+}
 
 std::vector<int> CTmListView::SelectedRows() const {
     std::vector<int> rows;
@@ -253,7 +259,9 @@ std::vector<int> CTmListView::SelectedRows() const {
     return rows;
 }
 
-int CTmListView::SelectedCount() const { return static_cast<int>(SelectedRows().size()); }
+int CTmListView::SelectedCount() const {
+    return static_cast<int>(SelectedRows().size());
+}
 
 std::vector<const DeviceEntry*> CTmListView::SelectedEntries() const {
     std::vector<const DeviceEntry*> entries;
@@ -323,17 +331,20 @@ void CTmListView::UpdateStatusStrip() {
         m_stripCount.clear();
         bytes = selected[0]->size;
     } else if (selected.empty()) {
-        m_stripCount = QStringLiteral("%1 %2").arg(m_rows.size()).arg(Text("STATE WINDOW", "IDS_ITEM"));
+        m_stripCount =
+            QStringLiteral("%1 %2").arg(m_rows.size()).arg(Text("STATE WINDOW", "IDS_ITEM"));
         for (const DeviceEntry* entry : m_rows) {
             bytes += entry->size;
         }
     } else {
-        m_stripCount = QStringLiteral("%1 %2").arg(selected.size()).arg(Text("ETC", "IDS_SELECTED"));
+        m_stripCount =
+            QStringLiteral("%1 %2").arg(selected.size()).arg(Text("ETC", "IDS_SELECTED"));
         for (const DeviceEntry* entry : selected) {
             bytes += entry->size;
         }
     }
-    m_stripBytes = FormatSize(static_cast<std::uint32_t>(std::min<std::uint64_t>(bytes, 0xFFFFFFFFu)));
+    m_stripBytes =
+        FormatSize(static_cast<std::uint32_t>(std::min<std::uint64_t>(bytes, 0xFFFFFFFFu)));
     update(QRect(0, height() - kStripHeight, width(), kStripHeight));
 }
 
@@ -387,7 +398,9 @@ void CTmListView::StartNewFolder() {
     m_frame.StartOperation(0, 1, 0);
 }
 
-void CTmListView::NewFolderStep(const QString&) { BeginNameNewFolder(); }
+void CTmListView::NewFolderStep(const QString&) {
+    BeginNameNewFolder();
+}
 
 void CTmListView::BeginNameNewFolder() {
     const QString name = MakeNewFolderName();
@@ -443,9 +456,12 @@ void CTmListView::OnItemChanged(QStandardItem* item) {
     if (typed == oldName) {
         return;
     }
-    const auto editAgain = [this, row] { QTimer::singleShot(0, this, [this, row] { BeginRename(row); }); };
+    const auto editAgain = [this, row] {
+        QTimer::singleShot(0, this, [this, row] { BeginRename(row); });
+    };
     if (typed.isEmpty()) {
-        ShowMessageBox(this, QStringLiteral("KEMO"), Text("ETC", "IDS_PLEASE_NAME_A_FILE"), BoxIcon::Stop);
+        ShowMessageBox(this, QStringLiteral("KEMO"), Text("ETC", "IDS_PLEASE_NAME_A_FILE"),
+                       BoxIcon::Stop);
         editAgain();
         return;
     }
@@ -467,7 +483,8 @@ void CTmListView::OnItemChanged(QStandardItem* item) {
     m_frame.StartRename(GetItemPath(row), typed, 0);
 }
 
-// ---- delete, upload, open -------------------------------------------------------------------------
+// ---- delete, upload, open
+// -------------------------------------------------------------------------
 
 void CTmListView::StartDelete() {
     if (!m_doc.CheckConnection()) {
@@ -491,7 +508,8 @@ void CTmListView::StartDelete() {
                 // The first 26 bytes of the question lead into the count.
                 const QByteArray bytes = question.toUtf8();
                 QByteArray lead = bytes.left(26);
-                while (!lead.isEmpty() && (static_cast<unsigned char>(bytes[lead.size()]) & 0xC0) == 0x80 &&
+                while (!lead.isEmpty() &&
+                       (static_cast<unsigned char>(bytes[lead.size()]) & 0xC0) == 0x80 &&
                        lead.size() < bytes.size()) {
                     lead.chop(1);
                 }
@@ -577,7 +595,8 @@ void CTmListView::OnDoubleClicked(int row) {
         }
     }
     // Open the parent first: its expansion re-reads its children, the opened folder among them.
-    if (QTreeWidgetItem* parent = tree->FindNodeByPath(EnsureTrailingBackslash(ParentFolder(path)))) {
+    if (QTreeWidgetItem* parent =
+            tree->FindNodeByPath(EnsureTrailingBackslash(ParentFolder(path)))) {
         if (!parent->isExpanded()) {
             parent->setExpanded(true);
         }
@@ -614,7 +633,9 @@ void CTmListView::UpOneLevel() {
 
 // ---- context menus and commands ---------------------------------------------------------------
 
-void CTmListView::contextMenuEvent(QContextMenuEvent* event) { OpenContextMenu(event->globalPos()); }
+void CTmListView::contextMenuEvent(QContextMenuEvent* event) {
+    OpenContextMenu(event->globalPos());
+}
 
 void CTmListView::OpenContextMenu(const QPoint& global) {
     if (SelectedCount() == 0) {
@@ -677,8 +698,9 @@ void CTmListView::OpenBackgroundMenu(const QPoint& global) {
     menu.addSeparator();
     QMenu* sort = menu.addMenu(Text(section, "IDS_SORT_ICON"));
     auto* sorts = new QActionGroup(sort);
-    const std::pair<int, const char*> keys[] = {
-        {kListSortName, "ID_SORT_NAME"}, {kListSortSize, "ID_SORT_SIZE"}, {kListSortKind, "ID_SORT_KIND"}};
+    const std::pair<int, const char*> keys[] = {{kListSortName, "ID_SORT_NAME"},
+                                                {kListSortSize, "ID_SORT_SIZE"},
+                                                {kListSortKind, "ID_SORT_KIND"}};
     for (const auto& [id, key] : keys) {
         QAction* a = sort->addAction(Text(section, key));
         a->setCheckable(true);
@@ -697,7 +719,10 @@ void CTmListView::OpenBackgroundMenu(const QPoint& global) {
     if (id == cmd::kFolderNew) {
         OnCommand(cmd::kFolderNew);
     } else if (id >= kListSmallIcons && id <= kListDetails) {
-        const int mode = id == kListLargeIcons ? 0 : id == kListSmallIcons ? 1 : id == kListList ? 2 : 3;
+        const int mode = id == kListLargeIcons   ? 0
+                         : id == kListSmallIcons ? 1
+                         : id == kListList       ? 2
+                                                 : 3;
         SetViewMode(mode);
     } else if (id >= kListSortName && id <= kListSortKind) {
         SetSortKey(id - kListSortName);

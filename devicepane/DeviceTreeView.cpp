@@ -32,7 +32,8 @@ void CommunicationError(QWidget* parent) {
 
 }  // namespace
 
-// ---- the tree control -----------------------------------------------------------------------------
+// ---- the tree control
+// -----------------------------------------------------------------------------
 
 CDeviceTreeCtrl::CDeviceTreeCtrl(CMainFrame& frame, QWidget* parent)
     : QTreeWidget(parent), m_frame(frame) {
@@ -85,7 +86,8 @@ QString CDeviceTreeCtrl::GetNodePath(QTreeWidgetItem* node) const {
 QTreeWidgetItem* CDeviceTreeCtrl::FindNodeByPath(const QString& path) const {
     const QString wanted = EnsureTrailingBackslash(path);
     // Only visible nodes are seen: those whose ancestors are expanded.
-    std::function<QTreeWidgetItem*(QTreeWidgetItem*)> walk = [&](QTreeWidgetItem* node) -> QTreeWidgetItem* {
+    std::function<QTreeWidgetItem*(QTreeWidgetItem*)> walk =
+        [&](QTreeWidgetItem* node) -> QTreeWidgetItem* {
         if (EnsureTrailingBackslash(GetNodePath(node)) == wanted) {
             return node;
         }
@@ -160,7 +162,9 @@ void CDeviceTreeCtrl::RemoveChildren(QTreeWidgetItem* node) {
     const QList<QTreeWidgetItem*> children = node->takeChildren();
     blockSignals(blocked);
     for (QTreeWidgetItem* child : children) {
-        if (m_currentNode == child || (m_currentNode != nullptr && GetNodePath(m_currentNode).startsWith(GetNodePath(child) + QLatin1Char('\\')))) {
+        if (m_currentNode == child ||
+            (m_currentNode != nullptr &&
+             GetNodePath(m_currentNode).startsWith(GetNodePath(child) + QLatin1Char('\\')))) {
             m_currentNode = nullptr;
         }
         if (m_contextNode == child) {
@@ -372,7 +376,8 @@ void CDeviceTreeCtrl::OpenContextMenu(QTreeWidgetItem* node, const QPoint& posit
     }
 }
 
-// ---- the view -------------------------------------------------------------------------------------
+// ---- the view
+// -------------------------------------------------------------------------------------
 
 CTSQView::CTSQView(CMainFrame& frame, CZLDDoc& document, QWidget* parent)
     : QWidget(parent), m_frame(frame), m_doc(document), m_tree(new CDeviceTreeCtrl(frame, this)) {
@@ -381,7 +386,8 @@ CTSQView::CTSQView(CMainFrame& frame, CZLDDoc& document, QWidget* parent)
 }
 
 void CTSQView::resizeEvent(QResizeEvent*) {
-    m_tree->setGeometry(4, kCaptionHeight, std::max(10, width() - 6), std::max(10, height() - kCaptionHeight - 4));
+    m_tree->setGeometry(4, kCaptionHeight, std::max(10, width() - 6),
+                        std::max(10, height() - kCaptionHeight - 4));
 }
 
 void CTSQView::SetCaptionIcon(bool active) {
@@ -405,7 +411,8 @@ void CTSQView::paintEvent(QPaintEvent*) {
     painter.fillRect(rect(), palette().button());
     const QIcon icon = QIcon::fromTheme(QStringLiteral("multimedia-player"),
                                         style()->standardIcon(QStyle::SP_DriveCDIcon));
-    painter.drawPixmap(5, 2, icon.pixmap(QSize(16, 16), m_captionActive ? QIcon::Normal : QIcon::Disabled));
+    painter.drawPixmap(
+        5, 2, icon.pixmap(QSize(16, 16), m_captionActive ? QIcon::Normal : QIcon::Disabled));
     // A handshake per repaint tells the truth; while an operation runs the channel belongs to
     // it, so the caption shows the last answer instead.
     const bool busy = m_frame.m_bIdle == 0 || m_frame.TimerActive();
@@ -548,7 +555,8 @@ bool CTSQView::OnUpdateCommand(int id, CommandState& state) {
             state.enabled = acted != nullptr && acted->parent() != nullptr && m_frame.m_bIdle == 1;
             return true;
         case cmd::kFolderUp:
-            state.enabled = m_tree->CurrentNode() != nullptr && m_tree->CurrentNode()->parent() != nullptr;
+            state.enabled =
+                m_tree->CurrentNode() != nullptr && m_tree->CurrentNode()->parent() != nullptr;
             return true;
         case cmd::kRefresh:
             state.enabled = true;

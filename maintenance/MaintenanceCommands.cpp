@@ -26,7 +26,8 @@ void NotConnected(CZLDDoc& doc) {
 }
 
 bool TreeIsEmpty(CZLDDoc& doc) {
-    return doc.GetDeviceTreeView() == nullptr || doc.GetDeviceTreeView()->Tree()->topLevelItemCount() == 0;
+    return doc.GetDeviceTreeView() == nullptr ||
+           doc.GetDeviceTreeView()->Tree()->topLevelItemCount() == 0;
 }
 
 bool Confirmed(const char* captionKey, const char* textKey) {
@@ -46,7 +47,8 @@ void InitialiseSdCard(CZLDDoc& doc) {
         return;
     }
     if (!doc.CheckSdCard()) {
-        ShowMessageBox(frame, kAppTitle, Text("LOADSTRING", "IDS_MSG_SD_NOT_INSERTED"), BoxIcon::Stop);
+        ShowMessageBox(frame, kAppTitle, Text("LOADSTRING", "IDS_MSG_SD_NOT_INSERTED"),
+                       BoxIcon::Stop);
         return;
     }
     if (!Confirmed("IDS_SD_MEMORY_FORMAT", "IDS_MSG_SD_INIT")) {

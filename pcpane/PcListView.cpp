@@ -47,9 +47,9 @@ CPcListView::CPcListView(CMainFrame& frame, CZLDDoc& document, QWidget* parent)
     m_list->setRootIsDecorated(false);
     m_list->setUniformRowHeights(true);
     m_list->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    m_list->setHeaderLabels({Text("MY COMPUTER HEADER", "IDS_NAME"), Text("MY COMPUTER HEADER", "IDS_SIZE"),
-                             Text("MY COMPUTER HEADER", "IDS_TYPE"),
-                             Text("MY COMPUTER HEADER", "IDS_MODIFIED_DATE")});
+    m_list->setHeaderLabels(
+        {Text("MY COMPUTER HEADER", "IDS_NAME"), Text("MY COMPUTER HEADER", "IDS_SIZE"),
+         Text("MY COMPUTER HEADER", "IDS_TYPE"), Text("MY COMPUTER HEADER", "IDS_MODIFIED_DATE")});
     m_list->setColumnWidth(0, 200);
     m_list->setColumnWidth(1, 90);
     m_list->setColumnWidth(2, 110);
@@ -73,9 +73,9 @@ void CPcListView::ShowPcEntries() {
         item->setText(1, entry.isFolder ? QString() : FormatSize(entry.size));
         item->setTextAlignment(1, Qt::AlignRight | Qt::AlignVCenter);
         item->setText(2, entry.type);
-        item->setText(3, entry.modified != 0
-                             ? QDateTime::fromSecsSinceEpoch(entry.modified).toString(QStringLiteral("yyyy-MM-dd HH:mm"))
-                             : QString());
+        item->setText(3, entry.modified != 0 ? QDateTime::fromSecsSinceEpoch(entry.modified)
+                                                   .toString(QStringLiteral("yyyy-MM-dd HH:mm"))
+                                             : QString());
         item->setData(0, kIndexRole, static_cast<int>(i));
     }
     ResortByCurrentKey();
@@ -128,7 +128,9 @@ void CPcListView::UpdateStatusStrip() {
             text = selected[0]->text(0);
             bytes = sizeOf(selected[0]);
         } else if (selected.isEmpty()) {
-            text = QStringLiteral("%1 %2").arg(m_list->topLevelItemCount()).arg(Text("STATE WINDOW", "IDS_ITEM"));
+            text = QStringLiteral("%1 %2")
+                       .arg(m_list->topLevelItemCount())
+                       .arg(Text("STATE WINDOW", "IDS_ITEM"));
             for (const PcEntry& entry : *entries) {
                 bytes += entry.size;
             }
@@ -139,13 +141,18 @@ void CPcListView::UpdateStatusStrip() {
             }
         }
     }
-    m_status->setText(text + QStringLiteral("    ") +
-                      FormatSize(static_cast<std::uint32_t>(std::min<std::uint64_t>(bytes, 0xFFFFFFFFu))));
+    m_status->setText(
+        text + QStringLiteral("    ") +
+        FormatSize(static_cast<std::uint32_t>(std::min<std::uint64_t>(bytes, 0xFFFFFFFFu))));
 }
 
-QString CPcListView::StatusText() const { return m_status->text(); }
+QString CPcListView::StatusText() const {
+    return m_status->text();
+}
 
-int CPcListView::SelectedCount() const { return static_cast<int>(m_list->selectedItems().size()); }
+int CPcListView::SelectedCount() const {
+    return static_cast<int>(m_list->selectedItems().size());
+}
 
 std::vector<QString> CPcListView::SelectedPaths() const {
     std::vector<QString> paths;
@@ -156,7 +163,8 @@ std::vector<QString> CPcListView::SelectedPaths() const {
     for (int i = 0; i < m_list->topLevelItemCount(); ++i) {
         QTreeWidgetItem* item = m_list->topLevelItem(i);
         if (item->isSelected()) {
-            paths.push_back((*entries)[static_cast<std::size_t>(item->data(0, kIndexRole).toInt())].path);
+            paths.push_back(
+                (*entries)[static_cast<std::size_t>(item->data(0, kIndexRole).toInt())].path);
         }
     }
     return paths;
@@ -220,7 +228,8 @@ void CPcListView::StartDownload() {
         return;
     }
     DriveInfo drive;
-    const DeviceArea area = target.startsWith(QLatin1Char('C')) ? DeviceArea::System : DeviceArea::SdCard;
+    const DeviceArea area =
+        target.startsWith(QLatin1Char('C')) ? DeviceArea::System : DeviceArea::SdCard;
     if (LinkReadDriveInfo(area, drive) != LinkStatus::Ok || totalKb > drive.FreeBytes() / 1024) {
         ShowMessageBox(this, Text("MESSAGE_CAPTION", "IDS_DATA_SIZE_ERRROR"),
                        Text("LOADSTRING", "IDS_MSG_DOWNLOAD_SIZE"), BoxIcon::Stop);

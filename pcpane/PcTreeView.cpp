@@ -40,20 +40,22 @@ CZLDView::CZLDView(CMainFrame& frame, CZLDDoc& document, QWidget* parent)
 }
 
 void CZLDView::resizeEvent(QResizeEvent*) {
-    m_tree->setGeometry(4, kCaptionHeight, std::max(10, width() - 6), std::max(10, height() - kCaptionHeight - 4));
+    m_tree->setGeometry(4, kCaptionHeight, std::max(10, width() - 6),
+                        std::max(10, height() - kCaptionHeight - 4));
 }
 
 void CZLDView::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.fillRect(rect(), palette().button());
-    const QIcon icon = QIcon::fromTheme(QStringLiteral("computer"), style()->standardIcon(QStyle::SP_ComputerIcon));
+    const QIcon icon = QIcon::fromTheme(QStringLiteral("computer"),
+                                        style()->standardIcon(QStyle::SP_ComputerIcon));
     painter.drawPixmap(5, 2, icon.pixmap(16, 16));
     QFont font = painter.font();
     font.setPixelSize(12);
     painter.setFont(font);
     painter.setPen(palette().color(QPalette::ButtonText));
-    painter.drawText(QRect(28, 2, width() - 30, kCaptionHeight - 2), Qt::AlignLeft | Qt::AlignVCenter,
-                     Text("PC ROOT", "IDS_MY_COMPUTER"));
+    painter.drawText(QRect(28, 2, width() - 30, kCaptionHeight - 2),
+                     Qt::AlignLeft | Qt::AlignVCenter, Text("PC ROOT", "IDS_MY_COMPUTER"));
 }
 
 void CZLDView::AddDrives() {
@@ -64,22 +66,28 @@ void CZLDView::AddDrives() {
         QIcon icon;
     };
     std::vector<Drive> drives;
-    drives.push_back({QDir::home().dirName() + QStringLiteral(" (") + Text("FILE_ETC", "IDS_LOCAL_DISK") +
-                          QStringLiteral(")"),
-                      QDir::homePath(), QIcon::fromTheme(QStringLiteral("user-home"), provider.icon(QFileIconProvider::Folder))});
-    drives.push_back({QStringLiteral("/"), QStringLiteral("/"), provider.icon(QFileIconProvider::Drive)});
+    drives.push_back(
+        {QDir::home().dirName() + QStringLiteral(" (") + Text("FILE_ETC", "IDS_LOCAL_DISK") +
+             QStringLiteral(")"),
+         QDir::homePath(),
+         QIcon::fromTheme(QStringLiteral("user-home"), provider.icon(QFileIconProvider::Folder))});
+    drives.push_back(
+        {QStringLiteral("/"), QStringLiteral("/"), provider.icon(QFileIconProvider::Drive)});
     for (const QStorageInfo& volume : QStorageInfo::mountedVolumes()) {
         const QString root = volume.rootPath();
         if (!volume.isValid() || !volume.isReady() || root == QStringLiteral("/")) {
             continue;
         }
         // Removable disks and discs are mounted where the desktop mounts them.
-        if (root.startsWith(QStringLiteral("/media/")) || root.startsWith(QStringLiteral("/run/media/")) ||
+        if (root.startsWith(QStringLiteral("/media/")) ||
+            root.startsWith(QStringLiteral("/run/media/")) ||
             root.startsWith(QStringLiteral("/mnt/"))) {
             const QString name = volume.displayName().isEmpty() ? root : volume.displayName();
-            drives.push_back({name + QStringLiteral(" (") + Text("FILE_ETC", "IDS_PORTABLE_DISK_DRIVE") +
-                                  QStringLiteral(")"),
-                              root, QIcon::fromTheme(QStringLiteral("drive-removable-media"), provider.icon(QFileIconProvider::Drive))});
+            drives.push_back({name + QStringLiteral(" (") +
+                                  Text("FILE_ETC", "IDS_PORTABLE_DISK_DRIVE") + QStringLiteral(")"),
+                              root,
+                              QIcon::fromTheme(QStringLiteral("drive-removable-media"),
+                                               provider.icon(QFileIconProvider::Drive))});
         }
     }
     for (const Drive& drive : drives) {
@@ -133,8 +141,11 @@ void CZLDView::RevealFolder(const QString& folder) {
     for (int i = 0; i < m_tree->topLevelItemCount(); ++i) {
         QTreeWidgetItem* drive = m_tree->topLevelItem(i);
         const QString root = QDir::cleanPath(drive->data(0, kPathRole).toString());
-        const bool holds = wanted == root || wanted.startsWith(root == QStringLiteral("/") ? root : root + QLatin1Char('/'));
-        if (holds && (best == nullptr || root.size() > QDir::cleanPath(best->data(0, kPathRole).toString()).size())) {
+        const bool holds =
+            wanted == root ||
+            wanted.startsWith(root == QStringLiteral("/") ? root : root + QLatin1Char('/'));
+        if (holds && (best == nullptr ||
+                      root.size() > QDir::cleanPath(best->data(0, kPathRole).toString()).size())) {
             best = drive;
         }
     }
@@ -179,7 +190,8 @@ void CZLDView::OnSelectionChanged(QTreeWidgetItem* current) {
 bool CZLDView::OnCommand(int id) {
     switch (id) {
         case cmd::kFolderUp:
-            if (QTreeWidgetItem* node = m_tree->currentItem(); node != nullptr && node->parent() != nullptr) {
+            if (QTreeWidgetItem* node = m_tree->currentItem();
+                node != nullptr && node->parent() != nullptr) {
                 m_tree->setCurrentItem(node->parent());
             }
             return true;
@@ -194,7 +206,8 @@ bool CZLDView::OnCommand(int id) {
 bool CZLDView::OnUpdateCommand(int id, CommandState& state) {
     switch (id) {
         case cmd::kFolderUp:
-            state.enabled = m_tree->currentItem() != nullptr && m_tree->currentItem()->parent() != nullptr;
+            state.enabled =
+                m_tree->currentItem() != nullptr && m_tree->currentItem()->parent() != nullptr;
             return true;
         case cmd::kRefresh:
             state.enabled = true;

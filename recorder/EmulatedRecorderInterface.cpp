@@ -17,9 +17,13 @@ AttachedRecorder::AttachedRecorder(RecorderConfig config, usb::SimulatedUsbBus& 
     m_bus->Attach(m_device);
 }
 
-AttachedRecorder::~AttachedRecorder() { Detach(); }
+AttachedRecorder::~AttachedRecorder() {
+    Detach();
+}
 
-EmulatedRecorder& AttachedRecorder::Recorder() { return *m_recorder; }
+EmulatedRecorder& AttachedRecorder::Recorder() {
+    return *m_recorder;
+}
 
 void AttachedRecorder::Detach() {
     if (m_bus != nullptr) {

@@ -20,7 +20,7 @@ inline constexpr std::uint32_t kWaitForever = 0xFFFFFFFFu;
 
 struct KernelServices {
     // Devices.
-    NTSTATUS (*createDevice)
+    NTSTATUS(*createDevice)
     (DriverObject* driver, std::uint32_t extensionSize, std::uint32_t deviceType,
      std::uint32_t characteristics, bool exclusive, DeviceObject** device);
     void (*deleteDevice)(DeviceObject* device);
@@ -28,12 +28,12 @@ struct KernelServices {
     void (*detachDevice)(DeviceObject* lowerDevice);
 
     // Device interfaces, named by the symbolic link the stack returns.
-    NTSTATUS (*registerDeviceInterface)
+    NTSTATUS(*registerDeviceInterface)
     (DeviceObject* physicalDevice, const platform::Guid* interfaceClass, char* symbolicLink,
      std::size_t symbolicLinkSize);
     NTSTATUS (*setDeviceInterfaceState)(const char* symbolicLink, bool enable);
     // A named value in the device's parameters, readable by tools and tests.
-    NTSTATUS (*writeDeviceParameter)
+    NTSTATUS(*writeDeviceParameter)
     (DeviceObject* physicalDevice, const char* name, const char* value);
 
     // Requests.

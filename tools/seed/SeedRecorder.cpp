@@ -29,7 +29,8 @@ bool WriteMemo(const fs::path& path, const std::vector<double>& notes, double no
         for (int i = 0; i < perNote; ++i) {
             const double t = static_cast<double>(i) / kSampleRate;
             const double envelope = std::min(1.0, std::min(i, perNote - i) / 400.0);
-            const double value = frequency > 0 ? std::sin(2 * M_PI * frequency * t) * 0.4 * envelope : 0;
+            const double value =
+                frequency > 0 ? std::sin(2 * M_PI * frequency * t) * 0.4 * envelope : 0;
             samples.push_back(static_cast<std::int16_t>(value * 32767));
         }
     }
@@ -72,10 +73,11 @@ int main(int argc, char** argv) {
     }
     std::ofstream(root / "C" / "SYSTEM" / "SETTINGS.INI")
         << "[Recorder]\nLanguage=English\nAutoOff=10\n";
-    const bool ok = WriteMemo(root / "D" / "VOICE" / "MEMO001.WAV", {523.3, 659.3, 784.0}, 0.5) &&
-                    WriteMemo(root / "D" / "VOICE" / "MEMO002.WAV", {392.0, 0, 392.0, 587.3}, 0.4) &&
-                    WriteMemo(root / "D" / "VOICE" / "MEETING.WAV",
-                              {440.0, 493.9, 523.3, 587.3, 659.3, 698.5, 784.0}, 0.3);
+    const bool ok =
+        WriteMemo(root / "D" / "VOICE" / "MEMO001.WAV", {523.3, 659.3, 784.0}, 0.5) &&
+        WriteMemo(root / "D" / "VOICE" / "MEMO002.WAV", {392.0, 0, 392.0, 587.3}, 0.4) &&
+        WriteMemo(root / "D" / "VOICE" / "MEETING.WAV",
+                  {440.0, 493.9, 523.3, 587.3, 659.3, 698.5, 784.0}, 0.3);
     if (!ok) {
         std::fprintf(stderr, "kemo-seed-recorder: cannot write the memos in %s\n", root.c_str());
         return 1;
