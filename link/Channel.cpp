@@ -73,6 +73,10 @@ bool Channel::IsChannelOpen() const {
     return m_handle != platform::kInvalidHandle;
 }
 
+bool Channel::IsDeviceStillThere() const {
+    return IsChannelOpen() && platform::HandleDevicePresent(m_handle);
+}
+
 void Channel::CloseChannel() {
     if (!IsChannelOpen()) {
         return;

@@ -31,6 +31,8 @@ public:
 
     bool OpenChannel();
     bool IsChannelOpen() const;
+    // False when the channel is open on a device that has since been pulled.
+    bool IsDeviceStillThere() const;
     void CloseChannel();
 
     std::size_t ChannelRead(std::uint8_t* buffer, std::size_t count);

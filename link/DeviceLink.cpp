@@ -26,6 +26,11 @@ std::uint32_t DeviceLink::ReplyWord(std::size_t i) const {
 }
 
 bool DeviceLink::EnsureChannel() {
+    // A handle left open by a pending or staged operation on a recorder that has since been
+    // pulled leads nowhere: a new request starts on whatever recorder is there now.
+    if (m_channel.IsChannelOpen() && !m_channel.IsDeviceStillThere()) {
+        m_channel.CloseChannel();
+    }
     if (m_channel.IsChannelOpen()) {
         return true;
     }

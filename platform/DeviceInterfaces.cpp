@@ -352,6 +352,17 @@ std::int32_t GetLastKernelStatus() {
     return t_lastKernelStatus;
 }
 
+bool HandleDevicePresent(Handle handle) {
+    Registry& r = TheRegistry();
+    std::lock_guard lock(r.mutex);
+    auto it = r.handles.find(handle);
+    if (it == r.handles.end()) {
+        return false;
+    }
+    auto entry = r.interfaces.find(it->second.interfaceId);
+    return entry != r.interfaces.end() && entry->second.enabled;
+}
+
 void SetEnumerationHook(std::function<void()> hook) {
     EnumerationHook() = std::move(hook);
 }

@@ -124,6 +124,10 @@ std::int32_t GetLastKernelStatus();
 // since (hotplug) before the snapshot is made. Null to remove.
 void SetEnumerationHook(std::function<void()> hook);
 
+// Whether the interface a handle was opened on is still present (registered and enabled):
+// false once its device was pulled, even while the handle stays open.
+bool HandleDevicePresent(Handle handle);
+
 // Open handles across the process; tests use it to prove nothing leaked.
 std::size_t OpenHandleCount();
 

@@ -213,5 +213,17 @@ TEST_F(LinkTest, AReplacedRecorderIsFoundByTheNextRequestAfterAClose) {
     EXPECT_TRUE(replug.device->Reached());
 }
 
+TEST_F(LinkTest, ANewRequestAfterAReplugFindsTheNewRecorderEvenWithAChannelLeftOpen) {
+    device().Queue(StatusBlock(0));
+    ASSERT_EQ(LinkMakeFolder("C:\\NEW"), LinkStatus::Running);  // keeps the channel open
+    m_fake.Unplug();
+    AttachedFake replug;
+    replug.device->Queue(StatusBlock(0));
+    replug.device->Queue(Reply(0x80, 0, Bytes(40, 0)));
+    DriveInfo info;
+    EXPECT_EQ(LinkReadDriveInfo(DeviceArea::System, info), LinkStatus::Ok);
+    EXPECT_TRUE(replug.device->Reached());
+}
+
 }  // namespace
 }  // namespace kemo::test
