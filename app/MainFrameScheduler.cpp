@@ -223,7 +223,11 @@ void CMainFrame::PostFormat(int target) {
         return;
     }
     ClearTransferQueue();
+    // The format left the system storage empty: the target folder itself comes first, or
+    // nothing could be put into it.
+    QueueFolder(QStringLiteral("C:\\system"));
     if (!QueueSystemFolder(system, QStringLiteral("C:\\system\\"))) {
+        m_aFolderQueue.clear();
         ShowQueueFullMessage();
         return;
     }
@@ -302,6 +306,9 @@ void CMainFrame::RunFolderQueue(int index) {
         CloseWaitWindow();
         m_aFolderQueue.clear();
         m_nFolderIndex = 0;
+        // The files meant for these folders go nowhere now; left queued, the next batch (an
+        // upload, which does not clear first) would carry them along.
+        ClearTransferQueue();
         ShowMessage("IDS_CREATING_A_NEW_FOLDER_HAS_FAIL", "IDS_MSG_NOTNEWFOLDER", kInformation);
         return;
     }
@@ -352,8 +359,13 @@ void CMainFrame::FolderQueueDone() {
             QTreeWidgetItem* parentNode = tree->FindNodeByPath(parent);
             if (parentNode != nullptr) {
                 tree->SelectNode(parentNode);
-                QTreeWidgetItem* node = tree->InsertNode(LastPathComponent(last), parentNode, 2, 3);
+                // Opening a closed parent re-reads its children, the new folder among them, and
+                // replaces the nodes it had: the new node is added only when none was read.
                 parentNode->setExpanded(true);
+                QTreeWidgetItem* node = tree->FindNodeByPath(last);
+                if (node == nullptr) {
+                    node = tree->InsertNode(LastPathComponent(last), parentNode, 2, 3);
+                }
                 tree->BeginLabelEdit(node);
             }
             tree->viewport()->update();
@@ -570,12 +582,7 @@ void CMainFrame::RunDeleteQueue(int index) {
         if (r == LinkStatus::Running) {
             if (folder) {
                 CDeviceTreeCtrl* tree = m_deviceTree->Tree();
-                if (QTreeWidgetItem* node = tree->FindNodeByPath(path)) {
-                    if (tree->CurrentNode() == node) {
-                        tree->SelectNode(nullptr);
-                    }
-                    delete node;
-                }
+                tree->RemoveNode(tree->FindNodeByPath(path));
             }
             if (m_pWaitWnd) {
                 m_pWaitWnd->SetItemPath(path);

@@ -7,6 +7,7 @@
 #include <QMenu>
 #include <QPainter>
 #include <QStyle>
+#include <QTimer>
 
 #include "DeviceListView.h"
 #include "app/CommandIds.h"
@@ -24,6 +25,16 @@ namespace {
 constexpr int kImageRole = Qt::UserRole + 1;
 constexpr int kSelectedImageRole = Qt::UserRole + 2;
 constexpr int kCaptionHeight = 20;
+
+// True when the node is the ancestor or lies below it.
+bool IsInside(const QTreeWidgetItem* node, const QTreeWidgetItem* ancestor) {
+    for (; node != nullptr; node = node->parent()) {
+        if (node == ancestor) {
+            return true;
+        }
+    }
+    return false;
+}
 
 void CommunicationError(QWidget* parent) {
     ShowMessageBox(parent, Text("MESSAGE_CAPTION", "IDS_COMMNICATION_ERROR"),
@@ -162,16 +173,44 @@ void CDeviceTreeCtrl::RemoveChildren(QTreeWidgetItem* node) {
     const QList<QTreeWidgetItem*> children = node->takeChildren();
     blockSignals(blocked);
     for (QTreeWidgetItem* child : children) {
-        if (m_currentNode == child ||
-            (m_currentNode != nullptr &&
-             GetNodePath(m_currentNode).startsWith(GetNodePath(child) + QLatin1Char('\\')))) {
+        // No remembered node may outlive its item, however deep below the child it lies.
+        if (IsInside(m_currentNode, child)) {
             m_currentNode = nullptr;
         }
-        if (m_contextNode == child) {
+        if (IsInside(m_contextNode, child)) {
             m_contextNode = nullptr;
+        }
+        if (IsInside(m_editingNode, child)) {
+            m_editingNode = nullptr;
         }
         delete child;
     }
+}
+
+void CDeviceTreeCtrl::RemoveNode(QTreeWidgetItem* node) {
+    if (node == nullptr) {
+        return;
+    }
+    const auto inside = [node](const QTreeWidgetItem* n) { return IsInside(n, node); };
+    if (inside(m_contextNode)) {
+        m_contextNode = nullptr;
+    }
+    if (inside(m_editingNode)) {
+        m_editingNode = nullptr;
+    }
+    // The current node must not outlive its item: the selection goes to the parent, whose
+    // folder is the one re-listed after a delete from the tree.
+    if (inside(m_currentNode) || inside(currentItem())) {
+        if (node->parent() != nullptr) {
+            setCurrentItem(node->parent());
+        } else {
+            SelectNode(nullptr);
+        }
+        if (inside(m_currentNode)) {
+            m_currentNode = nullptr;
+        }
+    }
+    delete node;
 }
 
 void CDeviceTreeCtrl::Empty() {
@@ -309,6 +348,17 @@ void CDeviceTreeCtrl::OnExpandOrCollapse(QTreeWidgetItem* node) {
 void CDeviceTreeCtrl::BeginLabelEdit(QTreeWidgetItem* node) {
     if (node == nullptr || node->parent() == nullptr) {
         return;  // the two storage nodes keep their labels
+    }
+    if (state() == QAbstractItemView::EditingState) {
+        // Asked while the last edit is being committed (a refused name): the view closes that
+        // editor when the commit returns, so the new edit opens once it has.
+        const QPersistentModelIndex index(indexFromItem(node));
+        QTimer::singleShot(0, this, [this, index] {
+            if (QTreeWidgetItem* again = itemFromIndex(index)) {
+                BeginLabelEdit(again);
+            }
+        });
+        return;
     }
     m_editingNode = node;
     m_labelBeforeEdit = node->text(0);

@@ -27,6 +27,8 @@ public:
     QTreeWidgetItem* AddFolderNode(const QString& path);
     void RenameFolderNode(const QString& oldPath, const QString& newPath);
     void RemoveChildren(QTreeWidgetItem* node);
+    // Deletes the node and what lies below it; a selection inside it moves to its parent.
+    void RemoveNode(QTreeWidgetItem* node);
     void AddStorageRoots();
     void RefreshTree();
     bool ShowStorageInfo(const QString& letter);

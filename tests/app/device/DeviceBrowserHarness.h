@@ -1,0 +1,151 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+// The whole program, started off screen in a fresh temporary folder, with an emulated recorder
+// the test can unplug: the recorder's storage areas are ROOT/recorder/C and ROOT/recorder/D, the
+// PC folder for uploads is ROOT/pc, and the language file lies in ROOT/work, the working
+// directory. Message boxes are answered by the test and recorded; time is virtual.
+
+#include <QString>
+
+#include <gtest/gtest.h>
+
+#include <ostream>
+
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/MessageBox.h"
+#include "platform/Clock.h"
+
+class QLineEdit;
+class QTreeWidgetItem;
+
+// Readable QStrings in failure messages.
+inline void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
+
+namespace kemo::recorder {
+class AttachedRecorder;
+}
+
+namespace kemo::app {
+class CDeviceTreeCtrl;
+class CMainFrame;
+class CTmListView;
+class CTSQView;
+class CZLDApp;
+class CZLDDoc;
+}  // namespace kemo::app
+
+namespace kemo::app::test {
+
+namespace fs = std::filesystem;
+
+struct Box {
+    QString caption;
+    QString text;
+    BoxIcon icon;
+    BoxButtons buttons;
+};
+
+// A context menu as it stood when it opened: its items, those of its sub-menus after them.
+struct MenuItemSeen {
+    QString text;
+    bool enabled;
+    bool checked;
+};
+struct MenuSeen {
+    bool opened = false;
+    std::vector<MenuItemSeen> items;
+    std::vector<QString> Checked() const;
+};
+
+// "SECTION" -> "KEY" -> value: lines that replace (or add to) the copied language file.
+using TextOverrides = std::map<std::string, std::map<std::string, std::string>>;
+
+struct Start {
+    int languageId = 1033;
+    const char* languageFile = "KEMO_eng.TXT";  // from lang/, copied into the working folder
+    TextOverrides texts;
+    bool recorder = true;  // plugged in before the program starts
+};
+
+class DeviceBrowserTest : public ::testing::Test {
+protected:
+    DeviceBrowserTest();
+    ~DeviceBrowserTest() override;
+
+    // Starts the program; the recorder's disk should be prepared first.
+    void StartProgram(const Start& start = {});
+
+    // The recorder's disk.
+    fs::path AreaC() const { return m_recorderRoot / "C"; }
+    fs::path AreaD() const { return m_recorderRoot / "D"; }
+    fs::path PcFolder() const { return m_root / "pc"; }
+    void MakeFolder(const fs::path& path);
+    void WriteFile(const fs::path& path, const std::string& bytes);
+    static std::string ReadFile(const fs::path& path);
+    // Deterministic bytes, so a test can regenerate what it expects.
+    static std::string PatternBytes(std::size_t size, unsigned seed);
+    // Names directly in a folder, sorted.
+    static std::vector<std::string> EntryNames(const fs::path& folder);
+    // Lines for ROOT/recorder/recorder.ini, read when the recorder is plugged in.
+    void SetRecorderIni(const std::string& text);
+
+    void Plug();
+    void Unplug();
+
+    // The program.
+    CZLDApp& App() { return *m_app; }
+    CMainFrame& Frame();
+    CZLDDoc& Doc();
+    CTSQView& TreeView();
+    CDeviceTreeCtrl& Tree();
+    CTmListView& List();
+    // Runs a command the way the menu does while the pane has the focus.
+    bool RunInTree(int id);
+    bool RunInList(int id);
+    bool Run(int id);
+
+    // Top nodes' labels, a node's children's labels, the list's names in order.
+    std::vector<QString> TopLabels();
+    static std::vector<QString> ChildLabels(QTreeWidgetItem* node);
+    QTreeWidgetItem* Top(int i);
+    QTreeWidgetItem* Child(QTreeWidgetItem* parent, const QString& label);
+    std::vector<QString> ListNames();
+    void SelectInList(const std::vector<QString>& names);
+    // The line edit open over a view, or null when no label is being edited.
+    static QLineEdit* OpenEditor(QWidget* view);
+    // Types the text into the open editor and presses Enter.
+    static void TypeIntoEditor(QWidget* view, const QString& text);
+    // Runs what opens a context menu, reads the menu and closes it without choosing.
+    static MenuSeen SeeMenu(const std::function<void()>& open);
+    // Delivers what the views have queued for themselves (posted events, zero timers).
+    static void Settle();
+
+    // Advances the virtual clock tick by tick until the scheduler's timer stops; false when it
+    // was still running after the given number of ticks.
+    bool TickUntilIdle(int maxTicks = 400);
+
+    // The recorded boxes; the answer Yes/No boxes get.
+    std::vector<Box> m_boxes;
+    BoxAnswer m_answer = BoxAnswer::Yes;
+
+    static QString T(const char* section, const char* key);
+
+    platform::ScopedVirtualClock m_clock;
+
+private:
+    fs::path m_root;
+    fs::path m_recorderRoot;
+    QString m_previousDirectory;
+    int m_codePage = 1252;
+    std::unique_ptr<recorder::AttachedRecorder> m_recorder;
+    std::unique_ptr<CZLDApp> m_app;
+};
+
+}  // namespace kemo::app::test

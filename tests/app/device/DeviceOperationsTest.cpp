@@ -1,0 +1,332 @@
+// SPDX-License-Identifier: MIT
+// What the recorder's panes do to the recorder: new folders, renames, deletes and uploads, seen
+// on the recorder's disk, in the panes and in the boxes the user answers.
+#include <QLineEdit>
+#include <QTreeView>
+#include <QTreeWidget>
+
+#include "DeviceBrowserHarness.h"
+#include "app/CommandIds.h"
+#include "app/MainFrame.h"
+#include "app/ZLDDoc.h"
+#include "devicepane/DeviceListView.h"
+#include "devicepane/DeviceTreeView.h"
+
+namespace kemo::app::test {
+namespace {
+
+using DeviceOperationsTest = DeviceBrowserTest;
+
+enum class Pane { Tree, List };
+
+const char* PaneName(Pane pane) { return pane == Pane::Tree ? "FromTree" : "FromList"; }
+void PrintTo(Pane pane, std::ostream* out) { *out << PaneName(pane); }
+
+// ---- new folder -----------------------------------------------------------------------------------
+
+TEST_F(DeviceOperationsTest, NewFolderFromTheTreeIsMadeAndItsLabelEdited) {
+    MakeFolder(AreaC() / "VOICE");
+    ASSERT_NO_FATAL_FAILURE(StartProgram());
+
+    ASSERT_TRUE(RunInTree(cmd::kFolderNew));
+    EXPECT_FALSE(fs::exists(AreaC() / "New Folder")) << "made in timer steps, not at once";
+    ASSERT_TRUE(TickUntilIdle());
+
+    EXPECT_TRUE(fs::is_directory(AreaC() / "New Folder"));
+    EXPECT_EQ(ChildLabels(Top(0)), (std::vector<QString>{"New Folder", "VOICE"}));
+    QLineEdit* editor = OpenEditor(&Tree());
+    ASSERT_NE(editor, nullptr) << "the new folder's label is being edited";
+    EXPECT_EQ(editor->text(), QStringLiteral("New Folder"));
+    EXPECT_EQ(ListNames(), (std::vector<QString>{"New Folder", "VOICE"}));
+    EXPECT_TRUE(m_boxes.empty());
+
+    // Naming it renames it on the recorder.
+    TypeIntoEditor(&Tree(), QStringLiteral("Memos"));
+    ASSERT_TRUE(TickUntilIdle());
+    EXPECT_EQ(EntryNames(AreaC()), (std::vector<std::string>{"Memos", "VOICE"}));
+    EXPECT_EQ(ChildLabels(Top(0)), (std::vector<QString>{"Memos", "VOICE"}));
+    EXPECT_TRUE(m_boxes.empty());
+}
+
+TEST_F(DeviceOperationsTest, NewFolderInACollapsedFolderOpensItAndEditsTheNewNode) {
+    WriteFile(AreaC() / "VOICE" / "take1.wav", "x");
+    MakeFolder(AreaC() / "MP3");
+    ASSERT_NO_FATAL_FAILURE(StartProgram());
+    QTreeWidgetItem* voice = Child(Top(0), "VOICE");
+    Tree().setCurrentItem(voice);
+    ASSERT_FALSE(voice->isExpanded());
+
+    ASSERT_TRUE(RunInTree(cmd::kFolderNew));
+    ASSERT_TRUE(TickUntilIdle());
+
+    EXPECT_TRUE(fs::is_directory(AreaC() / "VOICE" / "New Folder"));
+    voice = Child(Top(0), "VOICE");
+    ASSERT_NE(voice, nullptr);
+    EXPECT_TRUE(voice->isExpanded());
+    EXPECT_EQ(ChildLabels(voice), (std::vector<QString>{"New Folder"}));
+    EXPECT_EQ(ListNames(), (std::vector<QString>{"New Folder", "take1.wav"}));
+    QLineEdit* editor = OpenEditor(&Tree());
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->text(), QStringLiteral("New Folder"));
+    EXPECT_TRUE(m_boxes.empty());
+}
+
+TEST_F(DeviceOperationsTest, NewFolderFromTheListTakesTheNextNumberAndEditsItsName) {
+    MakeFolder(AreaC() / "Folder");
+    MakeFolder(AreaC() / "Folder(2)");
+    Start start;
+    start.texts["FILE_ETC"]["IDS_NEW_FOLDER"] = "Folder";
+    ASSERT_NO_FATAL_FAILURE(StartProgram(start));
+
+    ASSERT_TRUE(RunInList(cmd::kFolderNew));
+    ASSERT_TRUE(TickUntilIdle());
+
+    EXPECT_EQ(EntryNames(AreaC()), (std::vector<std::string>{"Folder", "Folder(2)", "Folder(3)"}));
+    EXPECT_EQ(ListNames(), (std::vector<QString>{"Folder", "Folder(2)", "Folder(3)"}));
+    QLineEdit* editor = OpenEditor(List().DetailsView());
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->text(), QStringLiteral("Folder(3)"));
+    EXPECT_TRUE(m_boxes.empty());
+}
+
+class FileCountTest : public DeviceBrowserTest, public ::testing::WithParamInterface<Pane> {};
+
+TEST_P(FileCountTest, FolderWith255ItemsTakesOneMoreAnd256TakeNone) {
+    for (int i = 0; i < 255; ++i) {
+        WriteFile(AreaC() / ("f" + std::to_string(1000 + i) + ".txt"), "");
+    }
+    ASSERT_NO_FATAL_FAILURE(StartProgram());
+    ASSERT_EQ(ListNames().size(), 255u);
+    const auto run = [this] {
+        return GetParam() == Pane::Tree ? RunInTree(cmd::kFolderNew) : RunInList(cmd::kFolderNew);
+    };
+
+    ASSERT_TRUE(run());
+    ASSERT_TRUE(TickUntilIdle());
+    EXPECT_TRUE(m_boxes.empty());
+    EXPECT_TRUE(fs::is_directory(AreaC() / "New Folder"));
+    ASSERT_EQ(ListNames().size(), 256u);
+
+    run();
+    ASSERT_TRUE(TickUntilIdle());
+    ASSERT_EQ(m_boxes.size(), 1u);
+    EXPECT_EQ(m_boxes[0].caption, T("MESSAGE_CAPTION", "IDS_FILE_NUMBER_ERROR"));
+    EXPECT_EQ(m_boxes[0].text, T("LOADSTRING", "IDS_MSG_FILECOUNT_ERROR"));
+    EXPECT_EQ(m_boxes[0].icon, BoxIcon::Stop);
+    EXPECT_EQ(EntryNames(AreaC()).size(), 256u);
+    EXPECT_FALSE(fs::exists(AreaC() / "New Folder(2)"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Panes, FileCountTest, ::testing::Values(Pane::Tree, Pane::List),
+                         [](const auto& param) { return std::string(PaneName(param.param)); });
+
+// ---- rename -----------------------------------------------------------------------------------
+
+TEST_F(DeviceOperationsTest, ListRenameToAnotherLetterCaseIsSent) {
+    WriteFile(AreaC() / "a", "alpha");
+    WriteFile(AreaC() / "b", "beta");
+    ASSERT_NO_FATAL_FAILURE(StartProgram());
+    SelectInList({"a"});
+
+    ASSERT_TRUE(RunInList(cmd::kFileRename));
+    TypeIntoEditor(List().DetailsView(), QStringLiteral("A"));
+    ASSERT_TRUE(TickUntilIdle());
+
+    EXPECT_TRUE(m_boxes.empty());
+    EXPECT_EQ(EntryNames(AreaC()), (std::vector<std::string>{"A", "b"}));
+    EXPECT_EQ(ReadFile(AreaC() / "A"), "alpha");
+    EXPECT_EQ(ListNames(), (std::vector<QString>{"A", "b"}));
+}
+
+TEST_F(DeviceOperationsTest, ListRenameToAnotherItemsNameIsRefusedAndEditedAgain) {
+    WriteFile(AreaC() / "a.txt", "alpha");
+    WriteFile(AreaC() / "b.txt", "beta");
+    ASSERT_NO_FATAL_FAILURE(StartProgram());
+    SelectInList({"a.txt"});
+
+    ASSERT_TRUE(RunInList(cmd::kFileRename));
+    TypeIntoEditor(List().DetailsView(), QStringLiteral("b.txt"));
+
+    ASSERT_EQ(m_boxes.size(), 1u);
+    EXPECT_EQ(m_boxes[0].caption, QStringLiteral("KEMO"));
+    EXPECT_EQ(m_boxes[0].text, QStringLiteral("b.txt") + T("ETC", "IDS_THE_SAME_FILE_NAME_EXISTS"));
+    EXPECT_EQ(m_boxes[0].icon, BoxIcon::Stop);
+    EXPECT_FALSE(Frame().TimerActive()) << "nothing was sent";
+    EXPECT_EQ(EntryNames(AreaC()), (std::vector<std::string>{"a.txt", "b.txt"}));
+    EXPECT_EQ(ListNames(), (std::vector<QString>{"a.txt", "b.txt"}));
+    QLineEdit* editor = OpenEditor(List().DetailsView());
+    ASSERT_NE(editor, nullptr) << "editing starts again";
+    EXPECT_EQ(editor->text(), QStringLiteral("a.txt"));
+}
+
+TEST_F(DeviceOperationsTest, TreeRenameToAListedNameIsRefusedAndEditedAgain) {
+    MakeFolder(AreaC() / "ONE");
+    MakeFolder(AreaC() / "TWO");
+    ASSERT_NO_FATAL_FAILURE(StartProgram());
+    Tree().setCurrentItem(Child(Top(0), "ONE"));
+    ASSERT_EQ(Doc().GetDevicePath(), QStringLiteral("C:\\ONE"));
+
+    ASSERT_TRUE(RunInTree(cmd::kFileRename));
+    TypeIntoEditor(&Tree(), QStringLiteral("TWO"));
+
+    ASSERT_EQ(m_boxes.size(), 1u);
+    EXPECT_EQ(m_boxes[0].caption, T("MESSAGE_CAPTION", "IDS_RENAME"));
+    EXPECT_EQ(m_boxes[0].text, QStringLiteral("'TWO' ") + T("ETC", "IDS_THE_SAME_FILE_NAME_EXISTS"));
+    EXPECT_EQ(m_boxes[0].icon, BoxIcon::Stop);
+    EXPECT_FALSE(Frame().TimerActive()) << "nothing was sent";
+    EXPECT_EQ(EntryNames(AreaC()), (std::vector<std::string>{"ONE", "TWO"}));
+    EXPECT_EQ(ChildLabels(Top(0)), (std::vector<QString>{"ONE", "TWO"}));
+    QLineEdit* editor = OpenEditor(&Tree());
+    ASSERT_NE(editor, nullptr) << "editing starts again";
+    EXPECT_EQ(editor->text(), QStringLiteral("ONE"));
+}
+
+TEST_F(DeviceOperationsTest, StorageNodesKeepTheirLabels) {
+    ASSERT_NO_FATAL_FAILURE(StartProgram());
+    ASSERT_EQ(Tree().currentItem(), Top(0));
+
+    EXPECT_FALSE(Run(cmd::kFileRename)) << "rename is disabled on a storage node";
+    Tree().BeginLabelEdit(Top(0));
+    EXPECT_EQ(OpenEditor(&Tree()), nullptr);
+}
+
+// ---- delete -----------------------------------------------------------------------------------
+
+struct DeleteOneCase {
+    Pane pane;
+    BoxAnswer answer;
+    const char* captionKey;
+};
+
+void PrintTo(const DeleteOneCase& c, std::ostream* out) {
+    *out << PaneName(c.pane) << (c.answer == BoxAnswer::Yes ? ", Yes" : ", No");
+}
+
+class DeleteOneTest : public DeviceBrowserTest, public ::testing::WithParamInterface<DeleteOneCase> {};
+
+TEST_P(DeleteOneTest, AsksByNameAndDeletesOnlyOnYes) {
+    const DeleteOneCase c = GetParam();
+    WriteFile(AreaC() / "OLD" / "inside.txt", "x");
+    MakeFolder(AreaC() / "KEEP");
+    ASSERT_NO_FATAL_FAILURE(StartProgram());
+    m_answer = c.answer;
+    if (c.pane == Pane::Tree) {
+        Tree().setCurrentItem(Child(Top(0), "OLD"));
+        ASSERT_TRUE(RunInTree(cmd::kFileDelete));
+    } else {
+        SelectInList({"OLD"});
+        ASSERT_TRUE(RunInList(cmd::kFileDelete));
+    }
+    ASSERT_EQ(m_boxes.size(), 1u);
+    EXPECT_EQ(m_boxes[0].caption, T("MESSAGE_CAPTION", c.captionKey));
+    EXPECT_EQ(m_boxes[0].text, QStringLiteral("'OLD' ") + T("ETC", "IDS_DELETE_THE_ITEM"));
+    EXPECT_EQ(m_boxes[0].icon, BoxIcon::Question);
+    EXPECT_EQ(m_boxes[0].buttons, BoxButtons::YesNo);
+    ASSERT_TRUE(TickUntilIdle());
+
+    if (c.answer == BoxAnswer::Yes) {
+        EXPECT_EQ(EntryNames(AreaC()), (std::vector<std::string>{"KEEP"}));
+        EXPECT_EQ(ChildLabels(Top(0)), (std::vector<QString>{"KEEP"}));
+        // The folder that held it is shown.
+        EXPECT_EQ(Tree().currentItem(), Top(0));
+        EXPECT_EQ(ListNames(), (std::vector<QString>{"KEEP"}));
+    } else {
+        EXPECT_EQ(Frame().DeleteCount(), 0);
+        EXPECT_EQ(EntryNames(AreaC() / "OLD"), (std::vector<std::string>{"inside.txt"}));
+        EXPECT_EQ(ChildLabels(Top(0)), (std::vector<QString>{"KEEP", "OLD"}));
+    }
+    EXPECT_EQ(m_boxes.size(), 1u) << "no message after the question";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DeleteOneTest,
+    ::testing::Values(DeleteOneCase{Pane::Tree, BoxAnswer::Yes, "IDS_DELETE_A_FILE"},
+                      DeleteOneCase{Pane::List, BoxAnswer::Yes, "IDS_FILE_DELEDTED"},
+                      DeleteOneCase{Pane::Tree, BoxAnswer::No, "IDS_DELETE_A_FILE"},
+                      DeleteOneCase{Pane::List, BoxAnswer::No, "IDS_FILE_DELEDTED"}),
+    [](const auto& param) {
+        return std::string(PaneName(param.param.pane)) +
+               (param.param.answer == BoxAnswer::Yes ? "AnsweredYes" : "AnsweredNo");
+    });
+
+struct DeleteManyCase {
+    int languageId;
+    const char* languageFile;
+    const char* question;  // UTF-8
+    BoxAnswer answer;
+};
+
+void PrintTo(const DeleteManyCase& c, std::ostream* out) { *out << c.languageFile; }
+
+class DeleteManyTest : public DeviceBrowserTest, public ::testing::WithParamInterface<DeleteManyCase> {};
+
+TEST_P(DeleteManyTest, QuestionFollowsTheLanguage) {
+    const DeleteManyCase c = GetParam();
+    MakeFolder(AreaC() / "DIR");
+    WriteFile(AreaC() / "one.txt", "1");
+    WriteFile(AreaC() / "two.txt", "2");
+    WriteFile(AreaC() / "stay.txt", "3");
+    Start start;
+    start.languageId = c.languageId;
+    start.languageFile = c.languageFile;
+    ASSERT_NO_FATAL_FAILURE(StartProgram(start));
+    m_answer = c.answer;
+    SelectInList({"DIR", "one.txt", "two.txt"});
+
+    ASSERT_TRUE(RunInList(cmd::kFileDelete));
+
+    ASSERT_EQ(m_boxes.size(), 1u);
+    EXPECT_EQ(m_boxes[0].text, QString::fromUtf8(c.question));
+    EXPECT_EQ(m_boxes[0].caption, T("MESSAGE_CAPTION", "IDS_FILE_DELEDTED"));
+    EXPECT_EQ(m_boxes[0].buttons, BoxButtons::YesNo);
+    ASSERT_TRUE(TickUntilIdle());
+    if (c.answer == BoxAnswer::Yes) {
+        EXPECT_EQ(EntryNames(AreaC()), (std::vector<std::string>{"stay.txt"}));
+        EXPECT_EQ(ListNames(), (std::vector<QString>{"stay.txt"}));
+    } else {
+        EXPECT_EQ(EntryNames(AreaC()), (std::vector<std::string>{"DIR", "one.txt", "stay.txt", "two.txt"}));
+        EXPECT_EQ(ListNames(), (std::vector<QString>{"DIR", "one.txt", "stay.txt", "two.txt"}));
+    }
+    EXPECT_EQ(m_boxes.size(), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, DeleteManyTest,
+                         ::testing::Values(
+                             // The first 26 bytes of IDS_DELETE_A_FILE, then the count.
+                             DeleteManyCase{1033, "KEMO_eng.TXT",
+                                            "Do you want to delete the 3 files?", BoxAnswer::Yes},
+                             // The count, IDS_ITEMS and IDS_DELETE_A_FILE.
+                             DeleteManyCase{1042, "KEMO_kor.txt",
+                                            "3 개의 항목을 삭제하시겠습니까?", BoxAnswer::No}),
+                         [](const auto& param) {
+                             return param.param.languageId == 1042 ? std::string("Korean")
+                                                                   : std::string("English");
+                         });
+
+// ---- upload -----------------------------------------------------------------------------------
+
+TEST_F(DeviceOperationsTest, UploadBringsEveryByteToThePcFolder) {
+    const std::string first = PatternBytes(1000, 1);
+    const std::string second = PatternBytes(2000, 2);
+    WriteFile(AreaC() / "first.bin", first);
+    WriteFile(AreaC() / "second.bin", second);
+    WriteFile(AreaC() / "left.bin", "not chosen");
+    ASSERT_NO_FATAL_FAILURE(StartProgram());
+    Doc().SetPcPath(QString::fromStdString(PcFolder().string()));
+    SelectInList({"first.bin", "second.bin"});
+
+    ASSERT_TRUE(RunInList(cmd::kFileUpload));
+
+    EXPECT_EQ(Frame().m_nTransferTotal, 3000u);
+    EXPECT_EQ(Frame().TransferCount(), 2);
+    EXPECT_FALSE(Frame().Router().StateOf(cmd::kCheckConnection).enabled) << "busy while it runs";
+    ASSERT_TRUE(TickUntilIdle());
+    EXPECT_TRUE(m_boxes.empty());
+    EXPECT_EQ(EntryNames(PcFolder()), (std::vector<std::string>{"first.bin", "second.bin"}));
+    EXPECT_EQ(ReadFile(PcFolder() / "first.bin"), first);
+    EXPECT_EQ(ReadFile(PcFolder() / "second.bin"), second);
+    EXPECT_TRUE(Frame().Router().StateOf(cmd::kCheckConnection).enabled);
+}
+
+}  // namespace
+}  // namespace kemo::app::test

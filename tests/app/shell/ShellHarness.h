@@ -1,0 +1,166 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+// What the shell tests share: temporary folders, a language file whose every text names its
+// own section and key, a recorder of the message boxes shown, and a fixture that starts the
+// whole application against an emulated recorder on a virtual clock and runs its scheduler
+// tick by tick.
+
+#include <gtest/gtest.h>
+
+#include <QString>
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "app/MessageBox.h"
+#include "platform/Clock.h"
+
+namespace kemo::recorder {
+class AttachedRecorder;
+struct FaultPlan;
+}  // namespace kemo::recorder
+
+namespace kemo::app {
+class CMainFrame;
+class CZLDApp;
+}  // namespace kemo::app
+
+namespace kemo::app::test {
+
+namespace fs = std::filesystem;
+
+// A fresh folder below the system's temporary folder, removed with everything in it.
+class TempFolder {
+public:
+    TempFolder();
+    ~TempFolder();
+    TempFolder(const TempFolder&) = delete;
+    TempFolder& operator=(const TempFolder&) = delete;
+    const fs::path& Path() const { return m_path; }
+
+private:
+    fs::path m_path;
+};
+
+// The process's working directory while alive (the catalog resolves its file from it).
+class ScopedWorkingDirectory {
+public:
+    explicit ScopedWorkingDirectory(const fs::path& folder);
+    ~ScopedWorkingDirectory();
+    ScopedWorkingDirectory(const ScopedWorkingDirectory&) = delete;
+    ScopedWorkingDirectory& operator=(const ScopedWorkingDirectory&) = delete;
+
+private:
+    QString m_previous;
+};
+
+void WriteBytes(const fs::path& path, const std::string& bytes);
+std::string ReadBytes(const fs::path& path);
+// Whether the file holds exactly these bytes; says only sizes and the first difference.
+::testing::AssertionResult HoldsBytes(const fs::path& path, const std::string& expected);
+// Deterministic bytes, different for every seed, so each file's content is its own.
+std::string PatternBytes(std::size_t size, unsigned seed);
+// Names directly in a folder, sorted; a missing folder has none.
+std::vector<std::string> EntryNames(const fs::path& folder);
+
+// The English language file with every value replaced by "SECTION/KEY" (so a caption shows
+// which text it was given), and the values in `overrides` (keyed "SECTION/KEY") as given.
+std::string NamedCatalog(const std::map<std::string, std::string>& overrides = {});
+// What the named catalog says for a message box's caption and text.
+QString CaptionOf(const char* key);
+QString TextOf(const char* key);
+
+struct Box {
+    QString caption;
+    QString text;
+    BoxIcon icon = BoxIcon::Stop;
+    BoxButtons buttons = BoxButtons::Ok;
+    bool operator==(const Box&) const = default;
+};
+void PrintTo(const Box& box, std::ostream* out);
+
+// Answers every message box while alive and keeps what each one said.
+class BoxRecorder {
+public:
+    BoxRecorder();
+    ~BoxRecorder();
+    BoxRecorder(const BoxRecorder&) = delete;
+    BoxRecorder& operator=(const BoxRecorder&) = delete;
+
+    const std::vector<Box>& Shown() const { return m_shown; }
+    void Clear() { m_shown.clear(); }
+    void SetAnswer(BoxAnswer answer) { m_answer = answer; }
+    // Runs as each box is shown, before it is answered.
+    void SetObserver(std::function<void()> observer) { m_observer = std::move(observer); }
+
+private:
+    std::vector<Box> m_shown;
+    BoxAnswer m_answer = BoxAnswer::Yes;
+    std::function<void()> m_observer;
+};
+
+// A SYSTEM folder beside the program (the test binary) while alive, as the installation
+// medium puts it there.
+class ScopedSystemFolder {
+public:
+    explicit ScopedSystemFolder(const std::string& name = "SYSTEM");
+    ~ScopedSystemFolder();
+    ScopedSystemFolder(const ScopedSystemFolder&) = delete;
+    ScopedSystemFolder& operator=(const ScopedSystemFolder&) = delete;
+    const fs::path& Path() const { return m_path; }
+
+private:
+    fs::path m_path;
+};
+
+// Each test gets ROOT/wd (working directory with the named catalog as KEMO_def.txt),
+// ROOT/recorder (C and D, quick timings) and ROOT/pc for PC files.
+class ShellTest : public ::testing::Test {
+public:
+    ShellTest();
+    ~ShellTest() override;
+
+    // The recorder as the program's own --emulated one, or one this test owns (to arm faults
+    // or pull its cable).
+    enum class RecorderMode { Owned, Emulated };
+    void Start(RecorderMode mode = RecorderMode::Owned);
+
+    CZLDApp& App() const { return *m_app; }
+    CMainFrame& Frame() const;
+    recorder::FaultPlan& Faults() const;
+    void PullCable() const;
+
+    // Steps the scheduler as its timer would, one period of virtual time per tick, until the
+    // timer stops; `each` runs after every tick. False when it did not stop within maxTicks.
+    bool RunScheduler(const std::function<void()>& each = {}, int maxTicks = 20000);
+
+    const std::vector<Box>& Boxes() const { return m_boxes.Shown(); }
+    void ClearBoxes() { m_boxes.Clear(); }
+    // Whether the scheduler's timer still ran while some box was up (it must not: no step
+    // may run behind a message).
+    bool TimerRanBehindABox() const { return m_timerRanBehindABox; }
+
+    fs::path Root() const { return m_root.Path(); }
+    fs::path AreaC() const { return m_root.Path() / "recorder" / "C"; }
+    fs::path AreaD() const { return m_root.Path() / "recorder" / "D"; }
+    fs::path Pc(const std::string& name) const { return m_root.Path() / "pc" / name; }
+    QString PcPath(const std::string& name) const;
+
+private:
+    TempFolder m_root;
+    std::unique_ptr<ScopedWorkingDirectory> m_workingDirectory;
+    BoxRecorder m_boxes;
+    platform::ScopedVirtualClock m_clock;
+    std::unique_ptr<recorder::AttachedRecorder> m_recorder;
+    std::unique_ptr<CZLDApp> m_app;
+    bool m_timerRanBehindABox = false;
+};
+
+}  // namespace kemo::app::test
