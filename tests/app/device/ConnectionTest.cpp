@@ -55,7 +55,9 @@ struct UnpluggedCase {
     bool tellsTheUser;
 };
 
-void PrintTo(const UnpluggedCase& c, std::ostream* out) { *out << c.name; }
+void PrintTo(const UnpluggedCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class UnpluggedCommandTest : public DeviceBrowserTest,
                              public ::testing::WithParamInterface<UnpluggedCase> {};
@@ -79,11 +81,7 @@ TEST_P(UnpluggedCommandTest, ReportsTheLostConnectionBeforeSendingAnything) {
     ASSERT_TRUE(m_boxes.empty());
 
     Unplug();
-    if (c.fromTree) {
-        RunInTree(c.command);
-    } else {
-        RunInList(c.command);
-    }
+    EXPECT_TRUE(c.fromTree ? RunInTree(c.command) : RunInList(c.command)) << "the command ran";
     EXPECT_FALSE(Frame().TimerActive()) << "no operation was started";
 
     if (c.tellsTheUser) {
@@ -116,7 +114,9 @@ INSTANTIATE_TEST_SUITE_P(
                       UnpluggedCase{"TreeRename", true, cmd::kFileRename, "VOICE", true},
                       UnpluggedCase{"TreeNewFolder", true, cmd::kFolderNew, nullptr, true},
                       UnpluggedCase{"TreeUpOneLevel", true, cmd::kFolderUp, "VOICE", true}),
-    [](const ::testing::TestParamInfo<UnpluggedCase>& param) { return std::string(param.param.name); });
+    [](const ::testing::TestParamInfo<UnpluggedCase>& param) {
+        return std::string(param.param.name);
+    });
 
 }  // namespace
 }  // namespace kemo::app::test

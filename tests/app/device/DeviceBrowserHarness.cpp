@@ -6,8 +6,8 @@
 #include <QDir>
 #include <QLineEdit>
 #include <QMenu>
-#include <QTimer>
 #include <QTest>
+#include <QTimer>
 #include <QTreeWidget>
 
 #include <unistd.h>
@@ -34,7 +34,9 @@ namespace {
 std::string TestName() {
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
     std::string name = std::string(info->test_suite_name()) + "-" + info->name();
-    std::replace_if(name.begin(), name.end(), [](char c) { return !std::isalnum(static_cast<unsigned char>(c)); }, '-');
+    std::replace_if(
+        name.begin(), name.end(),
+        [](char c) { return !std::isalnum(static_cast<unsigned char>(c)); }, '-');
     return name;
 }
 
@@ -97,11 +99,11 @@ DeviceBrowserTest::DeviceBrowserTest()
     fs::create_directories(m_root / "work");
     // Pending commands answer after 30 ms of virtual time, so a few ticks finish them.
     SetRecorderIni("[Timing]\nPendingBusyMs=30\n");
-    SetMessageBoxHook([this](const QString& caption, const QString& text, BoxIcon icon,
-                             BoxButtons buttons) {
-        m_boxes.push_back({caption, text, icon, buttons});
-        return buttons == BoxButtons::YesNo ? m_answer : BoxAnswer::Ok;
-    });
+    SetMessageBoxHook(
+        [this](const QString& caption, const QString& text, BoxIcon icon, BoxButtons buttons) {
+            m_boxes.push_back({caption, text, icon, buttons});
+            return buttons == BoxButtons::YesNo ? m_answer : BoxAnswer::Ok;
+        });
 }
 
 DeviceBrowserTest::~DeviceBrowserTest() {
@@ -139,7 +141,9 @@ void DeviceBrowserTest::StartProgram(const Start& start) {
     ASSERT_TRUE(m_app->InitInstance(options));
 }
 
-void DeviceBrowserTest::MakeFolder(const fs::path& path) { fs::create_directories(path); }
+void DeviceBrowserTest::MakeFolder(const fs::path& path) {
+    fs::create_directories(path);
+}
 
 void DeviceBrowserTest::WriteFile(const fs::path& path, const std::string& bytes) {
     fs::create_directories(path.parent_path());
@@ -189,11 +193,21 @@ void DeviceBrowserTest::Unplug() {
     }
 }
 
-CMainFrame& DeviceBrowserTest::Frame() { return *m_app->MainFrame(); }
-CZLDDoc& DeviceBrowserTest::Doc() { return *m_app->Document(); }
-CTSQView& DeviceBrowserTest::TreeView() { return *Frame().DeviceTreeView(); }
-CDeviceTreeCtrl& DeviceBrowserTest::Tree() { return *TreeView().Tree(); }
-CTmListView& DeviceBrowserTest::List() { return *Frame().DeviceListView(); }
+CMainFrame& DeviceBrowserTest::Frame() {
+    return *m_app->MainFrame();
+}
+CZLDDoc& DeviceBrowserTest::Doc() {
+    return *m_app->Document();
+}
+CTSQView& DeviceBrowserTest::TreeView() {
+    return *Frame().DeviceTreeView();
+}
+CDeviceTreeCtrl& DeviceBrowserTest::Tree() {
+    return *TreeView().Tree();
+}
+CTmListView& DeviceBrowserTest::List() {
+    return *Frame().DeviceListView();
+}
 
 bool DeviceBrowserTest::RunInTree(int id) {
     m_app->Router().SetActivePane(&TreeView());
@@ -205,7 +219,9 @@ bool DeviceBrowserTest::RunInList(int id) {
     return m_app->Router().Execute(id);
 }
 
-bool DeviceBrowserTest::Run(int id) { return m_app->Router().Execute(id); }
+bool DeviceBrowserTest::Run(int id) {
+    return m_app->Router().Execute(id);
+}
 
 std::vector<QString> DeviceBrowserTest::TopLabels() {
     std::vector<QString> labels;
@@ -223,7 +239,9 @@ std::vector<QString> DeviceBrowserTest::ChildLabels(QTreeWidgetItem* node) {
     return labels;
 }
 
-QTreeWidgetItem* DeviceBrowserTest::Top(int i) { return Tree().topLevelItem(i); }
+QTreeWidgetItem* DeviceBrowserTest::Top(int i) {
+    return Tree().topLevelItem(i);
+}
 
 QTreeWidgetItem* DeviceBrowserTest::Child(QTreeWidgetItem* parent, const QString& label) {
     for (int i = 0; parent != nullptr && i < parent->childCount(); ++i) {
@@ -234,7 +252,9 @@ QTreeWidgetItem* DeviceBrowserTest::Child(QTreeWidgetItem* parent, const QString
     return nullptr;
 }
 
-std::vector<QString> DeviceBrowserTest::ListNames() { return List().ShownNames(); }
+std::vector<QString> DeviceBrowserTest::ListNames() {
+    return List().ShownNames();
+}
 
 void DeviceBrowserTest::SelectInList(const std::vector<QString>& names) {
     List().DetailsView()->clearSelection();
@@ -320,6 +340,8 @@ bool DeviceBrowserTest::TickUntilIdle(int maxTicks) {
     return !Frame().TimerActive() && Frame().m_bIdle == 1;
 }
 
-QString DeviceBrowserTest::T(const char* section, const char* key) { return Text(section, key); }
+QString DeviceBrowserTest::T(const char* section, const char* key) {
+    return Text(section, key);
+}
 
 }  // namespace kemo::app::test

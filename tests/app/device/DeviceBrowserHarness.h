@@ -26,7 +26,9 @@ class QLineEdit;
 class QTreeWidgetItem;
 
 // Readable QStrings in failure messages.
-inline void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
+inline void PrintTo(const QString& text, std::ostream* out) {
+    *out << '"' << text.toStdString() << '"';
+}
 
 namespace kemo::recorder {
 class AttachedRecorder;

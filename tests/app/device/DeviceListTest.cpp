@@ -24,9 +24,9 @@ using DeviceListTest = DeviceBrowserTest;
 
 // Folders b and A, files of 2 (B.WAV), 5 (README), 9 (c.mp3) and 0 (z.txt) bytes: each key
 // gives its own order.
-class DeviceListSortTest : public DeviceBrowserTest,
-                           public ::testing::WithParamInterface<
-                               std::pair<int, std::vector<QString>>> {
+class DeviceListSortTest
+    : public DeviceBrowserTest,
+      public ::testing::WithParamInterface<std::pair<int, std::vector<QString>>> {
 protected:
     void SetUp() override {
         MakeFolder(AreaC() / "b");
@@ -75,7 +75,8 @@ DeviceEntry FileEntry(const char* name) {
     DeviceEntry entry;
     entry.name = QString::fromUtf8(name);
     const int dot = entry.name.lastIndexOf(QLatin1Char('.'));
-    entry.type = (dot < 0 ? QStringLiteral("   ") : entry.name.mid(dot + 1)) + QStringLiteral(" File");
+    entry.type =
+        (dot < 0 ? QStringLiteral("   ") : entry.name.mid(dot + 1)) + QStringLiteral(" File");
     entry.size = 1;
     return entry;
 }
@@ -99,7 +100,8 @@ TEST_F(DeviceListTest, StatusStripCountsAndSumsTheShownOrSelectedItems) {
     ASSERT_NO_FATAL_FAILURE(StartProgram());
     ASSERT_EQ(ListNames().size(), 3u);
 
-    EXPECT_EQ(List().StatusText(), QStringLiteral("3 ") + T("STATE WINDOW", "IDS_ITEM") + "  6 byte");
+    EXPECT_EQ(List().StatusText(),
+              QStringLiteral("3 ") + T("STATE WINDOW", "IDS_ITEM") + "  6 byte");
 
     SelectInList({"two.txt", "three.txt"});
     EXPECT_EQ(List().StatusText(), QStringLiteral("2 ") + T("ETC", "IDS_SELECTED") + "  5 byte");
@@ -108,7 +110,8 @@ TEST_F(DeviceListTest, StatusStripCountsAndSumsTheShownOrSelectedItems) {
     EXPECT_EQ(List().StatusText(), QStringLiteral("one.txt  1 byte"));
 
     SelectInList({});
-    EXPECT_EQ(List().StatusText(), QStringLiteral("3 ") + T("STATE WINDOW", "IDS_ITEM") + "  6 byte");
+    EXPECT_EQ(List().StatusText(),
+              QStringLiteral("3 ") + T("STATE WINDOW", "IDS_ITEM") + "  6 byte");
 }
 
 class DeviceListModeTest : public DeviceBrowserTest, public ::testing::WithParamInterface<int> {};
@@ -141,15 +144,17 @@ TEST_P(DeviceListModeTest, ViewModeChoosesTheShownViewAndTheMenuMarksIt) {
     EXPECT_EQ(List().DetailsView()->isVisible(), mode == 3);
     EXPECT_EQ(List().IconView()->isVisible(), mode != 3);
     if (mode != 3) {
-        EXPECT_EQ(List().IconView()->viewMode(), mode == 0 ? QListView::IconMode : QListView::ListMode);
-        EXPECT_EQ(List().IconView()->flow(), mode == 2 ? QListView::TopToBottom : QListView::LeftToRight);
+        EXPECT_EQ(List().IconView()->viewMode(),
+                  mode == 0 ? QListView::IconMode : QListView::ListMode);
+        EXPECT_EQ(List().IconView()->flow(),
+                  mode == 2 ? QListView::TopToBottom : QListView::LeftToRight);
     }
-    static const char* const kModeKeys[] = {"ID_VIEW_LARGEICON", "ID_VIEW_SMALLICON", "ID_VIEW_LIST",
-                                            "ID_VIEW_DETAILS"};
+    static const char* const kModeKeys[] = {"ID_VIEW_LARGEICON", "ID_VIEW_SMALLICON",
+                                            "ID_VIEW_LIST", "ID_VIEW_DETAILS"};
     const MenuSeen menu = SeeMenu([this] { List().OpenContextMenu(QPoint(10, 10)); });
     ASSERT_TRUE(menu.opened);
     EXPECT_EQ(menu.Checked(), (std::vector<QString>{T("LIST DOWN BACK CONTEXT", kModeKeys[mode]),
-                                                   T("LIST DOWN BACK CONTEXT", "ID_SORT_KIND")}));
+                                                    T("LIST DOWN BACK CONTEXT", "ID_SORT_KIND")}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, DeviceListModeTest, ::testing::Values(0, 1, 2, 3));
@@ -200,7 +205,8 @@ TEST_F(DeviceListTest, DoubleClickOpensAFolderAndIgnoresAFile) {
     ASSERT_NO_FATAL_FAILURE(StartProgram());
     const auto doubleClick = [this](const QString& name) {
         const std::vector<QString> names = ListNames();
-        const auto row = static_cast<int>(std::find(names.begin(), names.end(), name) - names.begin());
+        const auto row =
+            static_cast<int>(std::find(names.begin(), names.end(), name) - names.begin());
         QTreeView* view = List().DetailsView();
         const QRect rect = view->visualRect(List().Model()->index(row, 0));
         // What the system delivers for a double click: press, release, double click, release.

@@ -19,10 +19,15 @@ using DeviceOperationsTest = DeviceBrowserTest;
 
 enum class Pane { Tree, List };
 
-const char* PaneName(Pane pane) { return pane == Pane::Tree ? "FromTree" : "FromList"; }
-void PrintTo(Pane pane, std::ostream* out) { *out << PaneName(pane); }
+const char* PaneName(Pane pane) {
+    return pane == Pane::Tree ? "FromTree" : "FromList";
+}
+void PrintTo(Pane pane, std::ostream* out) {
+    *out << PaneName(pane);
+}
 
-// ---- new folder -----------------------------------------------------------------------------------
+// ---- new folder
+// -----------------------------------------------------------------------------------
 
 TEST_F(DeviceOperationsTest, NewFolderFromTheTreeIsMadeAndItsLabelEdited) {
     MakeFolder(AreaC() / "VOICE");
@@ -171,7 +176,8 @@ TEST_F(DeviceOperationsTest, TreeRenameToAListedNameIsRefusedAndEditedAgain) {
 
     ASSERT_EQ(m_boxes.size(), 1u);
     EXPECT_EQ(m_boxes[0].caption, T("MESSAGE_CAPTION", "IDS_RENAME"));
-    EXPECT_EQ(m_boxes[0].text, QStringLiteral("'TWO' ") + T("ETC", "IDS_THE_SAME_FILE_NAME_EXISTS"));
+    EXPECT_EQ(m_boxes[0].text,
+              QStringLiteral("'TWO' ") + T("ETC", "IDS_THE_SAME_FILE_NAME_EXISTS"));
     EXPECT_EQ(m_boxes[0].icon, BoxIcon::Stop);
     EXPECT_FALSE(Frame().TimerActive()) << "nothing was sent";
     EXPECT_EQ(EntryNames(AreaC()), (std::vector<std::string>{"ONE", "TWO"}));
@@ -202,7 +208,8 @@ void PrintTo(const DeleteOneCase& c, std::ostream* out) {
     *out << PaneName(c.pane) << (c.answer == BoxAnswer::Yes ? ", Yes" : ", No");
 }
 
-class DeleteOneTest : public DeviceBrowserTest, public ::testing::WithParamInterface<DeleteOneCase> {};
+class DeleteOneTest : public DeviceBrowserTest,
+                      public ::testing::WithParamInterface<DeleteOneCase> {};
 
 TEST_P(DeleteOneTest, AsksByNameAndDeletesOnlyOnYes) {
     const DeleteOneCase c = GetParam();
@@ -256,9 +263,12 @@ struct DeleteManyCase {
     BoxAnswer answer;
 };
 
-void PrintTo(const DeleteManyCase& c, std::ostream* out) { *out << c.languageFile; }
+void PrintTo(const DeleteManyCase& c, std::ostream* out) {
+    *out << c.languageFile;
+}
 
-class DeleteManyTest : public DeviceBrowserTest, public ::testing::WithParamInterface<DeleteManyCase> {};
+class DeleteManyTest : public DeviceBrowserTest,
+                       public ::testing::WithParamInterface<DeleteManyCase> {};
 
 TEST_P(DeleteManyTest, QuestionFollowsTheLanguage) {
     const DeleteManyCase c = GetParam();
@@ -284,24 +294,23 @@ TEST_P(DeleteManyTest, QuestionFollowsTheLanguage) {
         EXPECT_EQ(EntryNames(AreaC()), (std::vector<std::string>{"stay.txt"}));
         EXPECT_EQ(ListNames(), (std::vector<QString>{"stay.txt"}));
     } else {
-        EXPECT_EQ(EntryNames(AreaC()), (std::vector<std::string>{"DIR", "one.txt", "stay.txt", "two.txt"}));
+        EXPECT_EQ(EntryNames(AreaC()),
+                  (std::vector<std::string>{"DIR", "one.txt", "stay.txt", "two.txt"}));
         EXPECT_EQ(ListNames(), (std::vector<QString>{"DIR", "one.txt", "stay.txt", "two.txt"}));
     }
     EXPECT_EQ(m_boxes.size(), 1u);
 }
 
-INSTANTIATE_TEST_SUITE_P(Languages, DeleteManyTest,
-                         ::testing::Values(
-                             // The first 26 bytes of IDS_DELETE_A_FILE, then the count.
-                             DeleteManyCase{1033, "KEMO_eng.TXT",
-                                            "Do you want to delete the 3 files?", BoxAnswer::Yes},
-                             // The count, IDS_ITEMS and IDS_DELETE_A_FILE.
-                             DeleteManyCase{1042, "KEMO_kor.txt",
-                                            "3 개의 항목을 삭제하시겠습니까?", BoxAnswer::No}),
-                         [](const auto& param) {
-                             return param.param.languageId == 1042 ? std::string("Korean")
-                                                                   : std::string("English");
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Languages, DeleteManyTest,
+    ::testing::Values(
+        // The first 26 bytes of IDS_DELETE_A_FILE, then the count.
+        DeleteManyCase{1033, "KEMO_eng.TXT", "Do you want to delete the 3 files?", BoxAnswer::Yes},
+        // The count, IDS_ITEMS and IDS_DELETE_A_FILE.
+        DeleteManyCase{1042, "KEMO_kor.txt", "3 개의 항목을 삭제하시겠습니까?", BoxAnswer::No}),
+    [](const auto& param) {
+        return param.param.languageId == 1042 ? std::string("Korean") : std::string("English");
+    });
 
 // ---- upload -----------------------------------------------------------------------------------
 

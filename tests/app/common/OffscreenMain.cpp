@@ -1,4 +1,6 @@
 // SPDX-License-Identifier: MIT
+// The one main of the window test suites: windows drawn off screen, the same on every
+// machine (test discovery runs this too), only the emulated recorder, and a home of their own.
 #include <unistd.h>
 
 #include <QApplication>
@@ -12,9 +14,10 @@ namespace {
 
 QtMessageHandler g_defaultHandler = nullptr;
 
-// The offscreen platform says this for every window with a fixed or minimum size.
+// What the offscreen platform says about windows it cannot really raise, size or grab means
+// nothing to these tests.
 void QuietHandler(QtMsgType type, const QMessageLogContext& context, const QString& message) {
-    if (message == QStringLiteral("This plugin does not support propagateSizeHints()")) {
+    if (message.startsWith(QStringLiteral("This plugin does not support"))) {
         return;
     }
     g_defaultHandler(type, context, message);
@@ -24,10 +27,12 @@ void QuietHandler(QtMsgType type, const QMessageLogContext& context, const QStri
 
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    // The PC side starts in the home folder and the profile lives below it: give the tests a
-    // home of their own so they neither list nor change the user's.
+    // A real recorder plugged into this machine must not answer in the emulated one's place.
+    qputenv("KEMO_NO_USB", "1");
+    // The PC side starts in the home folder and the profile lives below it: the tests neither
+    // list nor change the user's.
     const std::filesystem::path home =
-        std::filesystem::temp_directory_path() / ("kemo-shell-home-" + std::to_string(::getpid()));
+        std::filesystem::temp_directory_path() / ("kemo-test-home-" + std::to_string(::getpid()));
     std::filesystem::create_directories(home);
     qputenv("HOME", QByteArray::fromStdString(home.string()));
     qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString((home / ".config").string()));
@@ -35,6 +40,7 @@ int main(int argc, char** argv) {
     int status = 0;
     {
         QApplication app(argc, argv);
+        QApplication::setApplicationName(QStringLiteral("KEMO"));
         ::testing::InitGoogleTest(&argc, argv);
         status = RUN_ALL_TESTS();
     }
