@@ -179,6 +179,15 @@ bool CZLDDoc::OnCommand(int id) {
                 m_pDeviceListView->SetSortKey(m_nDeviceSortKey);
             }
             return true;
+        case cmd::kViewLargeIconPc:
+        case cmd::kViewSmallIconPc:
+        case cmd::kViewListPc:
+        case cmd::kViewDetailsPc:
+            m_nPcViewMode = id - cmd::kViewLargeIconPc;
+            if (m_pPcListView != nullptr) {
+                m_pPcListView->SetViewMode(m_nPcViewMode);
+            }
+            return true;
         case cmd::kSortNamePc:
         case cmd::kSortSizePc:
         case cmd::kSortKindPc:
@@ -233,6 +242,12 @@ bool CZLDDoc::OnUpdateCommand(int id, CommandState& state) {
         case cmd::kSortSizeDevice:
         case cmd::kSortKindDevice:
             state.checked = id - cmd::kSortNameDevice == m_nDeviceSortKey;
+            return true;
+        case cmd::kViewLargeIconPc:
+        case cmd::kViewSmallIconPc:
+        case cmd::kViewListPc:
+        case cmd::kViewDetailsPc:
+            state.checked = id - cmd::kViewLargeIconPc == m_nPcViewMode;
             return true;
         case cmd::kSortNamePc:
         case cmd::kSortSizePc:

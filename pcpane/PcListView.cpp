@@ -5,8 +5,12 @@
 #include <QFileIconProvider>
 #include <QFileInfo>
 #include <QHeaderView>
+#include <QItemSelectionModel>
 #include <QLabel>
-#include <QTreeWidget>
+#include <QListView>
+#include <QStackedWidget>
+#include <QStandardItemModel>
+#include <QTreeView>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -24,80 +28,130 @@
 
 namespace kemo::app {
 
-namespace {
-
-constexpr int kIndexRole = Qt::UserRole + 1;
-
-}  // namespace
-
 CPcListView::CPcListView(CMainFrame& frame, CZLDDoc& document, QWidget* parent)
     : QWidget(parent),
       m_frame(frame),
       m_doc(document),
-      m_list(new QTreeWidget(this)),
+      m_stack(new QStackedWidget(this)),
+      m_model(new QStandardItemModel(this)),
+      m_selection(new QItemSelectionModel(m_model, this)),
+      m_details(new QTreeView(m_stack)),
+      m_icons(new QListView(m_stack)),
       m_status(new QLabel(this)) {
     setMinimumSize(160, 120);
     auto* layout = new QVBoxLayout(this);  // owned by this widget
     layout->setContentsMargins(0, 20, 4, 0);
     layout->setSpacing(0);
-    layout->addWidget(m_list, 1);
+    layout->addWidget(m_stack, 1);
     layout->addWidget(m_status);
     m_status->setMinimumHeight(22);
     m_status->setContentsMargins(30, 0, 8, 0);
-    m_list->setRootIsDecorated(false);
-    m_list->setUniformRowHeights(true);
-    m_list->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    m_list->setHeaderLabels(
+    m_model->setColumnCount(4);
+    m_model->setHorizontalHeaderLabels(
         {Text("MY COMPUTER HEADER", "IDS_NAME"), Text("MY COMPUTER HEADER", "IDS_SIZE"),
          Text("MY COMPUTER HEADER", "IDS_TYPE"), Text("MY COMPUTER HEADER", "IDS_MODIFIED_DATE")});
-    m_list->setColumnWidth(0, 200);
-    m_list->setColumnWidth(1, 90);
-    m_list->setColumnWidth(2, 110);
-    m_list->headerItem()->setTextAlignment(1, Qt::AlignRight | Qt::AlignVCenter);
-    connect(m_list, &QTreeWidget::itemSelectionChanged, this, &CPcListView::UpdateStatusStrip);
+    m_model->horizontalHeaderItem(1)->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    for (QAbstractItemView* view :
+         {static_cast<QAbstractItemView*>(m_details), static_cast<QAbstractItemView*>(m_icons)}) {
+        view->setModel(m_model);
+        view->setSelectionModel(m_selection);
+        view->setSelectionMode(QAbstractItemView::ExtendedSelection);
+        view->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    }
+    m_details->setRootIsDecorated(false);
+    m_details->setUniformRowHeights(true);
+    m_details->setAllColumnsShowFocus(true);
+    m_details->setColumnWidth(0, 200);
+    m_details->setColumnWidth(1, 90);
+    m_details->setColumnWidth(2, 110);
+    m_stack->addWidget(m_icons);
+    m_stack->addWidget(m_details);
+    connect(m_selection, &QItemSelectionModel::selectionChanged, this,
+            &CPcListView::UpdateStatusStrip);
+    SetViewMode(m_doc.m_nPcViewMode);
+}
+
+void CPcListView::SetViewMode(int mode) {
+    m_doc.m_nPcViewMode = mode;
+    switch (mode) {
+        case 0:
+            m_icons->setViewMode(QListView::IconMode);
+            m_icons->setIconSize(QSize(32, 32));
+            m_icons->setGridSize(QSize(96, 72));
+            m_icons->setFlow(QListView::LeftToRight);
+            m_icons->setWrapping(true);
+            m_icons->setWordWrap(true);
+            m_stack->setCurrentWidget(m_icons);
+            break;
+        case 1:
+            m_icons->setViewMode(QListView::ListMode);
+            m_icons->setIconSize(QSize(16, 16));
+            m_icons->setGridSize(QSize(160, 22));
+            m_icons->setFlow(QListView::LeftToRight);
+            m_icons->setWrapping(true);
+            m_stack->setCurrentWidget(m_icons);
+            break;
+        case 2:
+            m_icons->setViewMode(QListView::ListMode);
+            m_icons->setIconSize(QSize(16, 16));
+            m_icons->setGridSize(QSize());
+            m_icons->setFlow(QListView::TopToBottom);
+            m_icons->setWrapping(true);
+            m_stack->setCurrentWidget(m_icons);
+            break;
+        default:
+            m_stack->setCurrentWidget(m_details);
+            break;
+    }
+    m_icons->setResizeMode(QListView::Adjust);
+}
+
+int CPcListView::ViewMode() const {
+    return m_doc.m_nPcViewMode;
+}
+
+void CPcListView::Refill() {
+    static const QFileIconProvider provider;
+    m_model->removeRows(0, m_model->rowCount());
+    const PcEntryList* entries = m_doc.GetPcEntries();
+    if (entries != nullptr) {
+        for (std::size_t index : m_order) {
+            const PcEntry& entry = (*entries)[index];
+            auto* name = new QStandardItem(provider.icon(QFileInfo(entry.path)), entry.name);
+            auto* size = new QStandardItem(entry.isFolder ? QString() : FormatSize(entry.size));
+            size->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+            auto* type = new QStandardItem(entry.type);
+            auto* date = new QStandardItem(entry.modified != 0
+                                               ? QDateTime::fromSecsSinceEpoch(entry.modified)
+                                                     .toString(QStringLiteral("yyyy-MM-dd HH:mm"))
+                                               : QString());
+            m_model->appendRow({name, size, type, date});  // the model owns the items
+        }
+    }
+    UpdateStatusStrip();
 }
 
 void CPcListView::ShowPcEntries() {
-    static const QFileIconProvider provider;
-    m_list->clear();
-    const PcEntryList* entries = m_doc.GetPcEntries();
-    if (entries == nullptr) {
-        UpdateStatusStrip();
-        return;
-    }
-    for (std::size_t i = 0; i < entries->size(); ++i) {
-        const PcEntry& entry = (*entries)[i];
-        auto* item = new QTreeWidgetItem(m_list);  // owned by the list
-        item->setText(0, entry.name);
-        item->setIcon(0, provider.icon(QFileInfo(entry.path)));
-        item->setText(1, entry.isFolder ? QString() : FormatSize(entry.size));
-        item->setTextAlignment(1, Qt::AlignRight | Qt::AlignVCenter);
-        item->setText(2, entry.type);
-        item->setText(3, entry.modified != 0 ? QDateTime::fromSecsSinceEpoch(entry.modified)
-                                                   .toString(QStringLiteral("yyyy-MM-dd HH:mm"))
-                                             : QString());
-        item->setData(0, kIndexRole, static_cast<int>(i));
+    m_order.clear();
+    if (const PcEntryList* entries = m_doc.GetPcEntries()) {
+        for (std::size_t i = 0; i < entries->size(); ++i) {
+            m_order.push_back(i);
+        }
     }
     ResortByCurrentKey();
-    UpdateStatusStrip();
 }
 
 void CPcListView::ResortByCurrentKey() {
     const PcEntryList* entries = m_doc.GetPcEntries();
     if (entries == nullptr) {
+        m_order.clear();
+        Refill();
         return;
     }
-    QList<QTreeWidgetItem*> items;
-    while (m_list->topLevelItemCount() > 0) {
-        items.append(m_list->takeTopLevelItem(0));
-    }
     const int key = m_doc.m_nPcSortKey;
-    const auto entryOf = [entries](QTreeWidgetItem* item) -> const PcEntry& {
-        return (*entries)[static_cast<std::size_t>(item->data(0, kIndexRole).toInt())];
-    };
-    std::stable_sort(items.begin(), items.end(), [&](QTreeWidgetItem* a, QTreeWidgetItem* b) {
-        const PcEntry& x = entryOf(a);
-        const PcEntry& y = entryOf(b);
+    std::stable_sort(m_order.begin(), m_order.end(), [&](std::size_t a, std::size_t b) {
+        const PcEntry& x = (*entries)[a];
+        const PcEntry& y = (*entries)[b];
         if (x.isFolder != y.isFolder) {
             return x.isFolder;
         }
@@ -112,32 +166,40 @@ void CPcListView::ResortByCurrentKey() {
                 return QString::compare(x.name, y.name, Qt::CaseInsensitive) < 0;
         }
     });
-    m_list->addTopLevelItems(items);
+    Refill();
+}
+
+std::vector<int> CPcListView::SelectedRows() const {
+    std::vector<int> rows;
+    for (const QModelIndex& index : m_selection->selectedRows(0)) {
+        rows.push_back(index.row());
+    }
+    std::sort(rows.begin(), rows.end());
+    return rows;
 }
 
 void CPcListView::UpdateStatusStrip() {
     const PcEntryList* entries = m_doc.GetPcEntries();
-    const QList<QTreeWidgetItem*> selected = m_list->selectedItems();
+    const std::vector<int> selected = SelectedRows();
     std::uint64_t bytes = 0;
     QString text;
     if (entries != nullptr) {
-        const auto sizeOf = [entries](QTreeWidgetItem* item) {
-            return (*entries)[static_cast<std::size_t>(item->data(0, kIndexRole).toInt())].size;
+        const auto entryAt = [this, entries](int row) -> const PcEntry& {
+            return (*entries)[m_order[static_cast<std::size_t>(row)]];
         };
         if (selected.size() == 1) {
-            text = selected[0]->text(0);
-            bytes = sizeOf(selected[0]);
-        } else if (selected.isEmpty()) {
-            text = QStringLiteral("%1 %2")
-                       .arg(m_list->topLevelItemCount())
-                       .arg(Text("STATE WINDOW", "IDS_ITEM"));
-            for (const PcEntry& entry : *entries) {
-                bytes += entry.size;
+            text = entryAt(selected[0]).name;
+            bytes = entryAt(selected[0]).size;
+        } else if (selected.empty()) {
+            text =
+                QStringLiteral("%1 %2").arg(m_order.size()).arg(Text("STATE WINDOW", "IDS_ITEM"));
+            for (std::size_t index : m_order) {
+                bytes += (*entries)[index].size;
             }
         } else {
             text = QStringLiteral("%1 %2").arg(selected.size()).arg(Text("ETC", "IDS_SELECTED"));
-            for (QTreeWidgetItem* item : selected) {
-                bytes += sizeOf(item);
+            for (int row : selected) {
+                bytes += entryAt(row).size;
             }
         }
     }
@@ -151,7 +213,7 @@ QString CPcListView::StatusText() const {
 }
 
 int CPcListView::SelectedCount() const {
-    return static_cast<int>(m_list->selectedItems().size());
+    return static_cast<int>(SelectedRows().size());
 }
 
 std::vector<QString> CPcListView::SelectedPaths() const {
@@ -160,28 +222,25 @@ std::vector<QString> CPcListView::SelectedPaths() const {
     if (entries == nullptr) {
         return paths;
     }
-    for (int i = 0; i < m_list->topLevelItemCount(); ++i) {
-        QTreeWidgetItem* item = m_list->topLevelItem(i);
-        if (item->isSelected()) {
-            paths.push_back(
-                (*entries)[static_cast<std::size_t>(item->data(0, kIndexRole).toInt())].path);
-        }
+    for (int row : SelectedRows()) {
+        paths.push_back((*entries)[m_order[static_cast<std::size_t>(row)]].path);
     }
     return paths;
 }
 
 std::vector<QString> CPcListView::ShownNames() const {
     std::vector<QString> names;
-    for (int i = 0; i < m_list->topLevelItemCount(); ++i) {
-        names.push_back(m_list->topLevelItem(i)->text(0));
+    for (int row = 0; row < m_model->rowCount(); ++row) {
+        names.push_back(m_model->item(row, 0)->text());
     }
     return names;
 }
 
 void CPcListView::SelectByName(const QString& name) {
-    for (int i = 0; i < m_list->topLevelItemCount(); ++i) {
-        if (m_list->topLevelItem(i)->text(0) == name) {
-            m_list->topLevelItem(i)->setSelected(true);
+    for (int row = 0; row < m_model->rowCount(); ++row) {
+        if (m_model->item(row, 0)->text() == name) {
+            m_selection->select(m_model->index(row, 0),
+                                QItemSelectionModel::Select | QItemSelectionModel::Rows);
         }
     }
 }

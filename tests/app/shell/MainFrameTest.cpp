@@ -14,6 +14,11 @@
 #include "app/MainFrame.h"
 #include "app/ZLDApp.h"
 #include "app/ZLDDoc.h"
+#include "pcpane/PcListView.h"
+
+#include <QListView>
+#include <QStackedWidget>
+#include <QTreeView>
 
 namespace kemo::app::test {
 namespace {
@@ -224,6 +229,28 @@ TEST_F(MainFrameTest, DeviceCommandsNeedAnIdleFrameAndSomeAConnection) {
         }
     }
     Frame().m_bIdle = 1;
+}
+
+TEST_F(MainFrameTest, PcViewCommandsSwitchTheListAndMoveTheRadioMark) {
+    Start();
+    CPcListView* list = Frame().PcListView();
+    CommandRouter& router = App().Router();
+    struct Row {
+        int command;
+        int mode;
+        bool details;
+    };
+    for (const Row& row : {Row{cmd::kViewLargeIconPc, 0, false}, Row{cmd::kViewListPc, 2, false},
+                           Row{cmd::kViewDetailsPc, 3, true}}) {
+        ASSERT_TRUE(router.Execute(row.command));
+        EXPECT_EQ(list->ViewMode(), row.mode);
+        EXPECT_EQ(App().Document()->m_nPcViewMode, row.mode);
+        EXPECT_EQ(list->DetailsView()->isVisibleTo(list), row.details) << row.command;
+        EXPECT_EQ(list->IconView()->isVisibleTo(list), !row.details) << row.command;
+        for (int other = cmd::kViewLargeIconPc; other <= cmd::kViewDetailsPc; ++other) {
+            EXPECT_EQ(router.StateOf(other).checked, other == row.command) << other;
+        }
+    }
 }
 
 }  // namespace
