@@ -34,6 +34,7 @@ inline constexpr int kFolderNew = 32808;
 inline constexpr int kCheckConnection = 32812;
 inline constexpr int kFileDownload = 32813;
 inline constexpr int kFileUpload = 32814;
+inline constexpr int kFolderDownload = 32820;
 inline constexpr int kAbout = 32912;
 inline constexpr int kReadRootListing = 32929;
 inline constexpr int kInitSystem = 32931;

@@ -1,20 +1,29 @@
 // SPDX-License-Identifier: MIT
 #include "PcListView.h"
 
+#include <QActionGroup>
+#include <QContextMenuEvent>
 #include <QDateTime>
+#include <QDir>
 #include <QFileIconProvider>
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QListView>
+#include <QMenu>
 #include <QStackedWidget>
 #include <QStandardItemModel>
+#include <QTimer>
 #include <QTreeView>
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <cerrno>
+#include <map>
 
+#include "PcFileOps.h"
+#include "PcTreeView.h"
 #include "app/CommandIds.h"
 #include "app/MainFrame.h"
 #include "app/MessageBox.h"
@@ -27,6 +36,19 @@
 #include "link/LinkFacade.h"
 
 namespace kemo::app {
+
+namespace {
+
+// The list's own command numbers (its context menus).
+constexpr int kListLargeIcons = 59409;
+constexpr int kListSmallIcons = 59408;
+constexpr int kListList = 59410;
+constexpr int kListDetails = 59411;
+constexpr int kListSortName = 32830;
+constexpr int kListSortDate = 32833;
+constexpr int kListRefresh = 32942;
+
+}  // namespace
 
 CPcListView::CPcListView(CMainFrame& frame, CZLDDoc& document, QWidget* parent)
     : QWidget(parent),
@@ -68,6 +90,7 @@ CPcListView::CPcListView(CMainFrame& frame, CZLDDoc& document, QWidget* parent)
     m_stack->addWidget(m_details);
     connect(m_selection, &QItemSelectionModel::selectionChanged, this,
             &CPcListView::UpdateStatusStrip);
+    connect(m_model, &QStandardItemModel::itemChanged, this, &CPcListView::OnItemChanged);
     SetViewMode(m_doc.m_nPcViewMode);
 }
 
@@ -112,6 +135,7 @@ int CPcListView::ViewMode() const {
 
 void CPcListView::Refill() {
     static const QFileIconProvider provider;
+    m_filling = true;
     m_model->removeRows(0, m_model->rowCount());
     const PcEntryList* entries = m_doc.GetPcEntries();
     if (entries != nullptr) {
@@ -125,9 +149,13 @@ void CPcListView::Refill() {
                                                ? QDateTime::fromSecsSinceEpoch(entry.modified)
                                                      .toString(QStringLiteral("yyyy-MM-dd HH:mm"))
                                                : QString());
+            for (QStandardItem* column : {size, type, date}) {
+                column->setEditable(false);
+            }
             m_model->appendRow({name, size, type, date});  // the model owns the items
         }
     }
+    m_filling = false;
     UpdateStatusStrip();
 }
 
@@ -311,8 +339,365 @@ void CPcListView::StartDownload() {
     m_frame.StartOperation(1, 1, 2);
 }
 
+bool CPcListView::DeviceReady(bool resetPanesWhenGone) {
+    if (!m_doc.CheckConnection()) {
+        if (resetPanesWhenGone) {
+            m_doc.ResetDevicePanes();
+        }
+        ShowMessageBox(this, Text("MESSAGE_CAPTION", "IDS_COMMNICATION_ERROR"),
+                       Text("LOADSTRING", "IDS_MSG_NOTCONNETED"), BoxIcon::Stop);
+        return false;
+    }
+    if (m_doc.GetDevicePath().isEmpty()) {
+        ShowMessageBox(this, Text("MESSAGE_CAPTION", "IDS_COMMNICATION_ERROR"),
+                       Text("LOADSTRING", "IDS_MSG_CONNECT_OK"), BoxIcon::Stop);
+        return false;
+    }
+    return true;
+}
+
+bool CPcListView::FitsDevice(std::uint64_t kilobytes) {
+    const QString target = m_doc.GetDevicePath();
+    DriveInfo drive;
+    const DeviceArea area =
+        target.startsWith(QLatin1Char('C')) ? DeviceArea::System : DeviceArea::SdCard;
+    if (LinkReadDriveInfo(area, drive) != LinkStatus::Ok || kilobytes > drive.FreeBytes() / 1024) {
+        ShowMessageBox(this, Text("MESSAGE_CAPTION", "IDS_DATA_SIZE_ERRROR"),
+                       Text("LOADSTRING", "IDS_MSG_DOWNLOAD_SIZE"), BoxIcon::Stop);
+        return false;
+    }
+    return true;
+}
+
+void CPcListView::StartFolderDownload() {
+    if (!DeviceReady(false)) {
+        return;
+    }
+    std::vector<QString> folders;
+    for (const QString& path : SelectedPaths()) {
+        if (QFileInfo(path).isDir()) {
+            folders.push_back(path);
+        }
+    }
+    if (folders.empty()) {
+        return;
+    }
+    const QString target = m_doc.GetDevicePath();
+    m_frame.m_aFolderQueue.clear();
+    m_frame.m_nFolderIndex = 0;
+    m_frame.ClearTransferQueue();
+    const auto giveUp = [this] {
+        m_frame.m_aFolderQueue.clear();
+        m_frame.ClearTransferQueue();
+    };
+    // The folders of the device path first, then each folder with everything below it.
+    bool fits = true;
+    const QStringList parts = target.split(QLatin1Char('\\'), Qt::SkipEmptyParts);
+    QString along = parts.value(0);
+    for (int i = 1; i < parts.size() && fits; ++i) {
+        along += QLatin1Char('\\') + parts[i];
+        fits = m_frame.QueueFolder(along);
+    }
+    for (const QString& folder : folders) {
+        if (!fits) {
+            break;
+        }
+        const QString device = EnsureTrailingBackslash(target) + QFileInfo(folder).fileName();
+        fits = m_frame.QueueFolder(device) &&
+               m_frame.QueueSystemFolder(folder, device + QLatin1Char('\\'));
+    }
+    if (!fits) {
+        giveUp();
+        m_frame.ShowQueueFullMessage();
+        return;
+    }
+    std::uint64_t kilobytes = 0;
+    for (const QString& file : m_frame.m_aTransferPcPath) {
+        kilobytes += static_cast<std::uint64_t>(QFileInfo(file).size()) / 1024;
+    }
+    if (!FitsDevice(kilobytes)) {
+        giveUp();
+        return;
+    }
+    m_frame.StartOperation(0, 1, 4);
+}
+
+// ---- local file operations ---------------------------------------------------------------------
+
+QAbstractItemView* CPcListView::CurrentView() const {
+    return static_cast<QAbstractItemView*>(m_stack->currentWidget());
+}
+
+int CPcListView::RowOf(const QString& name) const {
+    for (int row = 0; row < m_model->rowCount(); ++row) {
+        if (m_model->item(row, 0)->text() == name) {
+            return row;
+        }
+    }
+    return -1;
+}
+
+bool CPcListView::AnySelected(bool folders) const {
+    const auto paths = SelectedPaths();
+    return std::any_of(paths.begin(), paths.end(),
+                       [folders](const QString& p) { return QFileInfo(p).isDir() == folders; });
+}
+
+void CPcListView::BeginRename(int row) {
+    if (row < 0 || row >= m_model->rowCount()) {
+        return;
+    }
+    QAbstractItemView* view = CurrentView();
+    view->setFocus();
+    const QModelIndex index = m_model->index(row, 0);
+    view->scrollTo(index);
+    view->edit(index);
+}
+
+void CPcListView::RelistKeeping(const QString& name) {
+    m_doc.ReadPcFolder(m_doc.GetPcPath());
+    m_selection->clearSelection();
+    if (!name.isEmpty()) {
+        SelectByName(name);
+        if (const int row = RowOf(name); row >= 0) {
+            m_selection->setCurrentIndex(m_model->index(row, 0), QItemSelectionModel::NoUpdate);
+        }
+    }
+    UpdateStatusStrip();
+}
+
+void CPcListView::OnItemChanged(QStandardItem* item) {
+    if (m_filling || item->column() != 0) {
+        return;
+    }
+    const int row = item->row();
+    const PcEntryList* entries = m_doc.GetPcEntries();
+    if (entries == nullptr || row < 0 || row >= static_cast<int>(m_order.size())) {
+        return;
+    }
+    const QString oldName = (*entries)[m_order[static_cast<std::size_t>(row)]].name;
+    const QString typed = item->text();
+    // The label shows the new name only once the entry has it on disk.
+    m_filling = true;
+    item->setText(oldName);
+    m_filling = false;
+    if (typed == oldName) {
+        return;
+    }
+    // The editor is still closing: answer from the event queue.
+    QTimer::singleShot(0, this, [this, oldName, typed] { RenameEntry(oldName, typed); });
+}
+
+void CPcListView::RenameEntry(const QString& oldName, const QString& typed) {
+    const int row = RowOf(oldName);
+    if (row < 0) {
+        return;
+    }
+    const auto refuse = [this, row](const char* captionKey, const QString& text) {
+        ShowMessageBox(this, Text("MESSAGE_CAPTION", captionKey), text, BoxIcon::Stop);
+        BeginRename(row);
+    };
+    if (typed.isEmpty()) {
+        refuse("IDS_RENAME", Text("ETC", "IDS_PLEASE_NAME_A_FILE"));
+        return;
+    }
+    if (!IsUsableName(typed)) {
+        refuse("IDS_RENAME", Text("ETC", "IDS_NAME_NOT_ALLOWED"));
+        return;
+    }
+    const QDir folder(m_doc.GetPcPath());
+    const QString oldPath = folder.filePath(oldName);
+    const QString newPath = folder.filePath(typed);
+    // Hidden entries are not listed, so the disk is asked as well as the list.
+    if (RowOf(typed) >= 0 || PathIsTaken(newPath)) {
+        refuse("IDS_RENAME", typed + Text("ETC", "IDS_THE_SAME_FILE_NAME_EXISTS"));
+        return;
+    }
+    const bool isFolder = QFileInfo(oldPath).isDir();
+    if (!RenameWithoutReplacing(oldPath, newPath)) {
+        const QString reason = qt_error_string(errno);
+        ShowMessageBox(this, Text("MESSAGE_CAPTION", "IDS_ERROR_OCCURS_DURING_RENAMING"),
+                       QStringLiteral("'") + oldName + QStringLiteral("': ") + reason,
+                       BoxIcon::Stop);
+        return;
+    }
+    if (isFolder) {
+        m_frame.PcTreeView()->RenameFolderNode(oldPath, newPath);
+    }
+    RelistKeeping(typed);
+}
+
+void CPcListView::StartDelete() {
+    const PcEntryList* entries = m_doc.GetPcEntries();
+    const std::vector<int> rows = SelectedRows();
+    if (entries == nullptr || rows.empty()) {
+        return;
+    }
+    struct Target {
+        QString path;
+        bool isFolder;
+    };
+    std::vector<Target> targets;
+    for (int row : rows) {
+        const PcEntry& entry = (*entries)[m_order[static_cast<std::size_t>(row)]];
+        targets.push_back({entry.path, entry.isFolder});
+    }
+    const QString label = m_model->item(rows.front(), 0)->text();
+    if (ShowMessageBox(this, Text("MESSAGE_CAPTION", "IDS_FILE_DELEDTED"),
+                       DeleteQuestion(static_cast<int>(rows.size()), label), BoxIcon::Question,
+                       BoxButtons::YesNo) != BoxAnswer::Yes) {
+        return;
+    }
+    for (auto it = targets.rbegin(); it != targets.rend(); ++it) {
+        if (it->isFolder) {
+            if (DeletePcFolder(this, it->path)) {
+                m_frame.PcTreeView()->RemoveFolderNode(it->path);
+            }
+        } else {
+            DeletePcEntryFile(this, it->path);
+        }
+    }
+    // The disk decides what is left: an item whose file stayed stays too.
+    RelistKeeping(QString());
+}
+
+void CPcListView::StartNewFolder() {
+    const QString folder = m_doc.GetPcPath();
+    if (folder.isEmpty()) {
+        return;
+    }
+    const QString name = NextNewFolderName(folder);
+    const QString path = QDir(folder).filePath(name);
+    if (!CreatePcFolder(this, path)) {
+        return;
+    }
+    CZLDView* tree = m_frame.PcTreeView();
+    if (QTreeWidgetItem* node = tree->AddFolderNode(path)) {
+        tree->Tree()->scrollToItem(node);
+    }
+    RelistKeeping(name);
+    BeginRename(RowOf(name));
+}
+
+// ---- context menus ------------------------------------------------------------------------------
+
+void CPcListView::contextMenuEvent(QContextMenuEvent* event) {
+    OpenContextMenu(event->globalPos());
+}
+
+void CPcListView::OpenContextMenu(const QPoint& global) {
+    // The selection, not what lies under the mouse, chooses the menu.
+    if (SelectedCount() == 0) {
+        OpenBackgroundMenu(global);
+    } else {
+        OpenItemMenu(global);
+    }
+}
+
+void CPcListView::OpenItemMenu(const QPoint& global) {
+    QMenu menu(this);
+    // The keys of this section are asked with one trailing blank.
+    const char* section = "LIST UP FILE CONTEXT";
+    QAction* rename = menu.addAction(Text(section, "ID_FILE_RENAME "));
+    QAction* remove = menu.addAction(Text(section, "ID_FILE_DELETE "));
+    menu.addSeparator();
+    QAction* download = menu.addAction(Text(section, "ID_FILE_DOWNLOAD "));
+    QAction* folderDownload = menu.addAction(Text(section, "ID_FOLDER_DOWNLOAD "));
+    const bool idle = m_frame.m_bIdle == 1;
+    rename->setEnabled(idle && SelectedCount() == 1);
+    remove->setEnabled(idle);
+    download->setEnabled(idle && !AnySelected(true));
+    folderDownload->setEnabled(idle && !AnySelected(false));
+    QAction* chosen = menu.exec(global);
+    if (chosen == rename) {
+        OnCommand(cmd::kFileRename);
+    } else if (chosen == remove) {
+        OnCommand(cmd::kFileDelete);
+    } else if (chosen == download) {
+        OnCommand(cmd::kFileDownload);
+    } else if (chosen == folderDownload) {
+        OnCommand(cmd::kFolderDownload);
+    }
+}
+
+void CPcListView::OpenBackgroundMenu(const QPoint& global) {
+    QMenu menu(this);
+    const char* section = "LIST UP BACK CONTEXT";
+    std::map<QAction*, int> commands;
+    QAction* newFolder = menu.addAction(Text(section, "ID_FOLDER_NEW"));
+    newFolder->setEnabled(m_frame.m_bIdle == 1);
+    commands[newFolder] = cmd::kFolderNew;
+    menu.addSeparator();
+    auto* views = new QActionGroup(&menu);  // owned by the menu
+    const std::pair<int, const char*> modes[] = {{kListLargeIcons, "ID_VIEW_LARGEICON"},
+                                                 {kListSmallIcons, "ID_VIEW_SMALLICON"},
+                                                 {kListList, "ID_VIEW_LIST"},
+                                                 {kListDetails, "ID_VIEW_DETAILS"}};
+    for (int mode = 0; mode < 4; ++mode) {
+        QAction* a = menu.addAction(Text(section, modes[mode].second));
+        a->setCheckable(true);
+        a->setChecked(std::clamp(m_doc.m_nPcViewMode, 0, 3) == mode);
+        views->addAction(a);
+        commands[a] = modes[mode].first;
+    }
+    menu.addSeparator();
+    QMenu* sort = menu.addMenu(Text(section, "IDS_SORT_ICON"));
+    auto* sorts = new QActionGroup(sort);  // owned by the sub-menu
+    const char* keys[] = {"ID_SORT_NAME", "ID_SORT_SIZE", "ID_SORT_KIND", "ID_SORT_DATE"};
+    for (int key = 0; key < 4; ++key) {
+        QAction* a = sort->addAction(Text(section, keys[key]));
+        a->setCheckable(true);
+        a->setChecked(m_doc.m_nPcSortKey == key);
+        sorts->addAction(a);
+        commands[a] = kListSortName + key;
+    }
+    QAction* refresh = menu.addAction(Text(section, "ID_REFRESH_PC_LIST"));
+    commands[refresh] = kListRefresh;
+    QAction* chosen = menu.exec(global);
+    if (chosen == nullptr) {
+        return;
+    }
+    const int id = commands[chosen];
+    if (id == cmd::kFolderNew) {
+        OnCommand(cmd::kFolderNew);
+    } else if (id >= kListSmallIcons && id <= kListDetails) {
+        for (int mode = 0; mode < 4; ++mode) {
+            if (modes[mode].first == id) {
+                SetViewMode(mode);
+            }
+        }
+    } else if (id >= kListSortName && id <= kListSortDate) {
+        m_doc.m_nPcSortKey = id - kListSortName;
+        ResortByCurrentKey();
+    } else if (id == kListRefresh) {
+        m_frame.PcTreeView()->RefreshTree();
+        ShowPcEntries();
+    }
+}
+
 bool CPcListView::OnCommand(int id) {
+    const bool idle = m_frame.m_bIdle == 1;
     switch (id) {
+        case cmd::kFileRename:
+            if (idle && SelectedCount() == 1) {
+                BeginRename(SelectedRows().front());
+            }
+            return true;
+        case cmd::kFileDelete:
+            if (idle) {
+                StartDelete();
+            }
+            return true;
+        case cmd::kFolderNew:
+            if (idle) {
+                StartNewFolder();
+            }
+            return true;
+        case cmd::kFolderDownload:
+            if (idle) {
+                StartFolderDownload();
+            }
+            return true;
         case cmd::kFileDownload:
             StartDownload();
             return true;
@@ -325,7 +710,17 @@ bool CPcListView::OnCommand(int id) {
 }
 
 bool CPcListView::OnUpdateCommand(int id, CommandState& state) {
+    const bool idle = m_frame.m_bIdle == 1;
     switch (id) {
+        case cmd::kFileRename:
+            state.enabled = idle && SelectedCount() == 1;
+            return true;
+        case cmd::kFileDelete:
+            state.enabled = idle && SelectedCount() > 0;
+            return true;
+        case cmd::kFolderNew:
+            state.enabled = idle && SelectedCount() == 0 && !m_doc.GetPcPath().isEmpty();
+            return true;
         case cmd::kFileDownload: {
             const auto paths = SelectedPaths();
             state.enabled = m_frame.m_bIdle == 1 && m_frame.m_bConnected == 1 && !paths.empty() &&

@@ -6,11 +6,15 @@
 #include <QString>
 #include <QWidget>
 
+#include <cstdint>
 #include <vector>
 
 #include "app/CommandRouter.h"
 
+class QAbstractItemView;
+class QContextMenuEvent;
 class QItemSelectionModel;
+class QStandardItem;
 class QLabel;
 class QListView;
 class QStackedWidget;
@@ -36,6 +40,11 @@ public:
     std::vector<QString> SelectedPaths() const;
     std::vector<QString> ShownNames() const;
     void SelectByName(const QString& name);
+    // Starts editing the label of the row (the rename ends when the editing does).
+    void BeginRename(int row);
+    // The context menu as a right click at the position would open it (tests use it).
+    void OpenContextMenu(const QPoint& global);
+    QStandardItemModel* Model() const { return m_model; }
     // 0 large icons, 1 small icons, 2 list, 3 details.
     void SetViewMode(int mode);
     int ViewMode() const;
@@ -46,8 +55,26 @@ public:
     QTreeView* DetailsView() const { return m_details; }
     QListView* IconView() const { return m_icons; }
 
+protected:
+    void contextMenuEvent(QContextMenuEvent* event) override;
+
 private:
     void StartDownload();
+    void StartFolderDownload();
+    // The device checks both downloads make first; false when the user has been told.
+    bool DeviceReady(bool resetPanesWhenGone);
+    // Whether `kilobytes` fit the device area of the current device folder; tells the user.
+    bool FitsDevice(std::uint64_t kilobytes);
+    void StartDelete();
+    void StartNewFolder();
+    void OnItemChanged(QStandardItem* item);
+    void RenameEntry(const QString& oldName, const QString& typed);
+    void RelistKeeping(const QString& name);
+    void OpenItemMenu(const QPoint& global);
+    void OpenBackgroundMenu(const QPoint& global);
+    QAbstractItemView* CurrentView() const;
+    int RowOf(const QString& name) const;
+    bool AnySelected(bool folders) const;
     void Refill();
     std::vector<int> SelectedRows() const;
 
@@ -60,6 +87,7 @@ private:
     QListView* m_icons;
     QLabel* m_status;
     std::vector<std::size_t> m_order;  // entry indices in shown order
+    bool m_filling = false;            // labels set by the program, not typed
 };
 
 }  // namespace kemo::app

@@ -3,14 +3,22 @@
 
 #include <QDir>
 #include <QFileIconProvider>
+#include <QMenu>
 #include <QPainter>
 #include <QStorageInfo>
 #include <QStyle>
+#include <QTimer>
+#include <QTreeWidgetItemIterator>
 
+#include <algorithm>
+
+#include "PcFileOps.h"
 #include "PcListView.h"
 #include "app/CommandIds.h"
 #include "app/LoadingWnd.h"
 #include "app/MainFrame.h"
+#include "app/MessageBox.h"
+#include "app/PathHelpers.h"
 #include "app/Texts.h"
 #include "app/ZLDDoc.h"
 
@@ -27,6 +35,33 @@ bool HasSubfolders(const QString& path) {
     return !dir.entryList(QDir::Dirs | QDir::NoDotAndDotDot).isEmpty();
 }
 
+bool IsPlaceholder(const QTreeWidgetItem* node) {
+    return node->text(0) == kPlaceholder && node->data(0, kPathRole).isNull();
+}
+
+bool IsLoaded(const QTreeWidgetItem* node) {
+    return node->childCount() > 0 && !IsPlaceholder(node->child(0));
+}
+
+bool IsAtOrBelow(const QTreeWidgetItem* node, const QTreeWidgetItem* ancestor) {
+    for (; node != nullptr; node = node->parent()) {
+        if (node == ancestor) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool SamePath(const QString& a, const QString& b) {
+    return QDir::cleanPath(a) == QDir::cleanPath(b);
+}
+
+QString ChildPath(const QString& folder, const QString& name) {
+    return QDir::cleanPath(folder) == QStringLiteral("/")
+               ? QStringLiteral("/") + name
+               : QDir::cleanPath(folder) + QLatin1Char('/') + name;
+}
+
 }  // namespace
 
 CZLDView::CZLDView(CMainFrame& frame, CZLDDoc& document, QWidget* parent)
@@ -34,6 +69,16 @@ CZLDView::CZLDView(CMainFrame& frame, CZLDDoc& document, QWidget* parent)
     setMinimumSize(120, 120);
     m_tree->setHeaderHidden(true);
     m_tree->setUniformRowHeights(true);
+    // Names are edited only through the rename command, never by a click.
+    m_tree->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_tree->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(m_tree, &QWidget::customContextMenuRequested, this, [this](const QPoint& point) {
+        QTreeWidgetItem* node = m_tree->itemAt(point);
+        if (node != nullptr && !IsPlaceholder(node)) {
+            OpenContextMenu(node, m_tree->viewport()->mapToGlobal(point));
+        }
+    });
+    connect(m_tree, &QTreeWidget::itemChanged, this, &CZLDView::OnItemChanged);
     connect(m_tree, &QTreeWidget::itemExpanded, this, &CZLDView::FillChildren);
     connect(m_tree, &QTreeWidget::currentItemChanged, this,
             [this](QTreeWidgetItem* current, QTreeWidgetItem*) { OnSelectionChanged(current); });
@@ -90,6 +135,7 @@ void CZLDView::AddDrives() {
                                                provider.icon(QFileIconProvider::Drive))});
         }
     }
+    m_filling = true;
     for (const Drive& drive : drives) {
         auto* node = new QTreeWidgetItem(m_tree, QStringList{drive.label});  // owned by the tree
         node->setIcon(0, drive.icon);
@@ -98,10 +144,17 @@ void CZLDView::AddDrives() {
             new QTreeWidgetItem(node, QStringList{kPlaceholder});  // owned by its parent
         }
     }
+    m_filling = false;
 }
 
 void CZLDView::FillChildren(QTreeWidgetItem* node) {
     static const QFileIconProvider provider;
+    const bool filling = m_filling;
+    m_filling = true;
+    // The selection must not stay on a node that goes.
+    if (m_tree->currentItem() != node && IsAtOrBelow(m_tree->currentItem(), node)) {
+        m_tree->setCurrentItem(node);
+    }
     qDeleteAll(node->takeChildren());
     const QString path = node->data(0, kPathRole).toString();
     const QFileInfoList folders =
@@ -110,10 +163,12 @@ void CZLDView::FillChildren(QTreeWidgetItem* node) {
         auto* child = new QTreeWidgetItem(node, QStringList{folder.fileName()});  // owned by node
         child->setIcon(0, provider.icon(QFileIconProvider::Folder));
         child->setData(0, kPathRole, folder.filePath());
+        child->setFlags(child->flags() | Qt::ItemIsEditable);
         if (HasSubfolders(folder.filePath())) {
             new QTreeWidgetItem(child, QStringList{kPlaceholder});
         }
     }
+    m_filling = filling;
 }
 
 void CZLDView::RunFirstUpdate() {
@@ -187,8 +242,261 @@ void CZLDView::OnSelectionChanged(QTreeWidgetItem* current) {
     }
 }
 
+bool CZLDView::IsDriveNode(const QTreeWidgetItem* node) {
+    return node != nullptr && node->parent() == nullptr;
+}
+
+QString CZLDView::NodePath(const QTreeWidgetItem* node) {
+    return node != nullptr ? node->data(0, kPathRole).toString() : QString();
+}
+
+std::vector<QTreeWidgetItem*> CZLDView::FindNodesByPath(const QString& path) const {
+    std::vector<QTreeWidgetItem*> nodes;
+    if (path.isEmpty()) {
+        return nodes;
+    }
+    for (QTreeWidgetItemIterator it(m_tree); *it != nullptr; ++it) {
+        if (!IsPlaceholder(*it) && SamePath(NodePath(*it), path)) {
+            nodes.push_back(*it);
+        }
+    }
+    return nodes;
+}
+
+QTreeWidgetItem* CZLDView::AddFolderNode(const QString& path) {
+    static const QFileIconProvider provider;
+    QTreeWidgetItem* first = nullptr;
+    const QString name = LastPathComponent(QDir::cleanPath(path));
+    for (QTreeWidgetItem* parent : FindNodesByPath(ParentFolder(QDir::cleanPath(path)))) {
+        if (!IsLoaded(parent)) {
+            // Loading reads the new folder; until then the parent shows it can be opened.
+            if (parent->childCount() == 0) {
+                new QTreeWidgetItem(parent, QStringList{kPlaceholder});  // owned by parent
+            }
+            continue;
+        }
+        bool present = false;
+        for (int i = 0; i < parent->childCount(); ++i) {
+            present = present || SamePath(NodePath(parent->child(i)), path);
+        }
+        if (present) {
+            continue;
+        }
+        m_filling = true;
+        auto* child = new QTreeWidgetItem(parent, QStringList{name});  // owned by parent
+        child->setIcon(0, provider.icon(QFileIconProvider::Folder));
+        child->setData(0, kPathRole, QDir::cleanPath(path));
+        child->setFlags(child->flags() | Qt::ItemIsEditable);
+        parent->sortChildren(0, Qt::AscendingOrder);
+        m_filling = false;
+        if (first == nullptr) {
+            first = child;
+        }
+    }
+    return first;
+}
+
+void CZLDView::RemoveFolderNode(const QString& path) {
+    for (QTreeWidgetItem* node : FindNodesByPath(path)) {
+        if (IsDriveNode(node)) {
+            continue;
+        }
+        if (IsAtOrBelow(m_tree->currentItem(), node)) {
+            m_tree->setCurrentItem(node->parent());
+        }
+        delete node;  // takes its children along
+    }
+}
+
+void CZLDView::Relabel(QTreeWidgetItem* node, const QString& path) {
+    if (IsAtOrBelow(m_tree->currentItem(), node) && m_tree->currentItem() != node) {
+        m_tree->setCurrentItem(node);
+    }
+    m_filling = true;
+    node->setText(0, LastPathComponent(path));
+    node->setData(0, kPathRole, QDir::cleanPath(path));
+    // The paths below changed with it: they are read again when the node is opened.
+    qDeleteAll(node->takeChildren());
+    if (HasSubfolders(path)) {
+        new QTreeWidgetItem(node, QStringList{kPlaceholder});  // owned by node
+    }
+    node->setExpanded(false);
+    m_filling = false;
+}
+
+void CZLDView::RenameFolderNode(const QString& oldPath, const QString& newPath) {
+    for (QTreeWidgetItem* node : FindNodesByPath(oldPath)) {
+        if (!IsDriveNode(node)) {
+            Relabel(node, newPath);
+        }
+    }
+}
+
+void CZLDView::ListIfShown(const QString& folder) {
+    if (SamePath(m_doc.GetPcPath(), folder)) {
+        m_doc.ReadPcFolder(m_doc.GetPcPath());
+    }
+    m_frame.PcListView()->UpdateStatusStrip();
+}
+
+QTreeWidgetItem* CZLDView::ActedOnNode() const {
+    return m_contextNode != nullptr ? m_contextNode : m_tree->currentItem();
+}
+
+void CZLDView::OpenContextMenu(QTreeWidgetItem* node, const QPoint& global) {
+    if (node == nullptr || IsPlaceholder(node)) {
+        return;
+    }
+    const QString path = NodePath(node);
+    QMenu menu(this);
+    const char* section = "TREE UP CONTEXT";
+    QAction* newFolder = menu.addAction(Text(section, "ID_FOLDER_NEW"));
+    menu.addSeparator();
+    QAction* rename = menu.addAction(Text(section, "ID_FILE_RENAME"));
+    QAction* remove = menu.addAction(Text(section, "ID_FILE_DELETE"));
+    const bool idle = m_frame.m_bIdle == 1;
+    newFolder->setEnabled(idle);
+    rename->setEnabled(idle && !IsDriveNode(node));
+    remove->setEnabled(idle && !IsDriveNode(node));
+    QAction* chosen = menu.exec(global);
+    // The menu ran its own event loop: act only on a node that is still in the tree.
+    const std::vector<QTreeWidgetItem*> still = FindNodesByPath(path);
+    if (chosen == nullptr || std::find(still.begin(), still.end(), node) == still.end()) {
+        return;
+    }
+    m_contextNode = node;
+    OnCommand(chosen == newFolder ? cmd::kFolderNew
+              : chosen == rename  ? cmd::kFileRename
+                                  : cmd::kFileDelete);
+    m_contextNode = nullptr;
+}
+
+void CZLDView::BeginRename(QTreeWidgetItem* node) {
+    if (node == nullptr || IsDriveNode(node)) {
+        return;
+    }
+    m_tree->setFocus();
+    m_tree->scrollToItem(node);
+    m_tree->editItem(node, 0);
+}
+
+void CZLDView::OnItemChanged(QTreeWidgetItem* node, int column) {
+    if (m_filling || column != 0 || IsDriveNode(node) || NodePath(node).isEmpty()) {
+        return;
+    }
+    const QString path = NodePath(node);
+    const QString typed = node->text(0);
+    const QString oldName = LastPathComponent(path);
+    if (typed == oldName) {
+        return;
+    }
+    // The label shows the new name only once the folder has it.
+    m_filling = true;
+    node->setText(0, oldName);
+    m_filling = false;
+    // The editor is still closing: answer from the event queue.
+    QTimer::singleShot(0, this, [this, node, path, typed] {
+        const std::vector<QTreeWidgetItem*> still = FindNodesByPath(path);
+        if (std::find(still.begin(), still.end(), node) != still.end()) {
+            OnNodeRenamed(node, typed);
+        }
+    });
+}
+
+void CZLDView::OnNodeRenamed(QTreeWidgetItem* node, const QString& typed) {
+    const QString oldPath = NodePath(node);
+    const QString parent = ParentFolder(oldPath);
+    if (typed.isEmpty() || !IsUsableName(typed)) {
+        ShowMessageBox(
+            this, Text("MESSAGE_CAPTION", "IDS_RENAME"),
+            Text("ETC", typed.isEmpty() ? "IDS_PLEASE_NAME_A_FILE" : "IDS_NAME_NOT_ALLOWED"),
+            BoxIcon::Stop);
+        BeginRename(node);
+        return;
+    }
+    const QString newPath = ChildPath(parent, typed);
+    if (PathIsTaken(newPath) || !RenameWithoutReplacing(oldPath, newPath)) {
+        ShowMessageBox(this, Text("MESSAGE_CAPTION", "IDS_ERROR_OCCURS_DURING_RENAMING"),
+                       typed + Text("ETC", "IDS_THE_SAME_FILE_NAME_EXISTS"), BoxIcon::Stop);
+        BeginRename(node);
+        return;
+    }
+    const QString shown = m_doc.GetPcPath();
+    RenameFolderNode(oldPath, newPath);
+    if (SamePath(shown, oldPath) || shown.startsWith(QDir::cleanPath(oldPath) + QLatin1Char('/'))) {
+        // The list showed the renamed folder (or one inside it): show it under its new name.
+        m_doc.ReadPcFolder(NodePath(m_tree->currentItem()));
+        m_frame.PcListView()->UpdateStatusStrip();
+    } else {
+        ListIfShown(parent);
+    }
+}
+
+void CZLDView::NewFolder(QTreeWidgetItem* target) {
+    if (target == nullptr) {
+        return;
+    }
+    const QString folder = NodePath(target);
+    const QString path = ChildPath(folder, NextNewFolderName(folder));
+    if (!CreatePcFolder(this, path)) {
+        return;
+    }
+    m_tree->setCurrentItem(target);
+    if (target->isExpanded()) {
+        FillChildren(target);
+    } else {
+        target->setExpanded(true);  // reads the children, the new folder among them
+    }
+    ListIfShown(folder);
+    for (int i = 0; i < target->childCount(); ++i) {
+        if (SamePath(NodePath(target->child(i)), path)) {
+            BeginRename(target->child(i));
+            break;
+        }
+    }
+}
+
+void CZLDView::DeleteFolder(QTreeWidgetItem* node) {
+    if (node == nullptr || IsDriveNode(node)) {
+        return;
+    }
+    const QString path = NodePath(node);
+    if (ShowMessageBox(this, Text("MESSAGE_CAPTION", "IDS_DELETE_A_FILE"),
+                       DeleteQuestion(1, node->text(0)), BoxIcon::Question,
+                       BoxButtons::YesNo) != BoxAnswer::Yes) {
+        return;
+    }
+    const QString parent = ParentFolder(path);
+    if (DeletePcFolder(this, path)) {
+        RemoveFolderNode(path);
+        ListIfShown(parent);
+        return;
+    }
+    // Part of it may be gone: show what is left.
+    const std::vector<QTreeWidgetItem*> still = FindNodesByPath(path);
+    if (std::find(still.begin(), still.end(), node) != still.end() && node->isExpanded()) {
+        FillChildren(node);
+    }
+    ListIfShown(m_doc.GetPcPath());
+}
+
 bool CZLDView::OnCommand(int id) {
     switch (id) {
+        case cmd::kFolderNew:
+            if (m_frame.m_bIdle == 1) {
+                NewFolder(ActedOnNode());
+            }
+            return true;
+        case cmd::kFileRename:
+            if (m_frame.m_bIdle == 1) {
+                BeginRename(ActedOnNode());
+            }
+            return true;
+        case cmd::kFileDelete:
+            if (m_frame.m_bIdle == 1) {
+                DeleteFolder(ActedOnNode());
+            }
+            return true;
         case cmd::kFolderUp:
             if (QTreeWidgetItem* node = m_tree->currentItem();
                 node != nullptr && node->parent() != nullptr) {
@@ -204,7 +512,16 @@ bool CZLDView::OnCommand(int id) {
 }
 
 bool CZLDView::OnUpdateCommand(int id, CommandState& state) {
+    const bool idle = m_frame.m_bIdle == 1;
+    QTreeWidgetItem* node = ActedOnNode();
     switch (id) {
+        case cmd::kFolderNew:
+            state.enabled = idle && node != nullptr;
+            return true;
+        case cmd::kFileRename:
+        case cmd::kFileDelete:
+            state.enabled = idle && node != nullptr && !IsDriveNode(node);
+            return true;
         case cmd::kFolderUp:
             state.enabled =
                 m_tree->currentItem() != nullptr && m_tree->currentItem()->parent() != nullptr;

@@ -8,6 +8,8 @@
 #include <QTreeWidget>
 #include <QWidget>
 
+#include <vector>
+
 #include "app/CommandRouter.h"
 
 namespace kemo::app {
@@ -28,6 +30,17 @@ public:
     // Expands down to the folder and selects it (lists it in the PC file list).
     void RevealFolder(const QString& folder);
     QString SelectedFolder() const;
+    // Every loaded node of the folder (home also lies below /, so a folder can show twice).
+    std::vector<QTreeWidgetItem*> FindNodesByPath(const QString& path) const;
+    // A folder made elsewhere: a node under each loaded parent; an unloaded parent gets its
+    // expand button. The first node made, or null.
+    QTreeWidgetItem* AddFolderNode(const QString& path);
+    void RemoveFolderNode(const QString& path);
+    void RenameFolderNode(const QString& oldPath, const QString& newPath);
+    // The context menu as a right click on the node would open it (tests use it).
+    void OpenContextMenu(QTreeWidgetItem* node, const QPoint& global);
+    static bool IsDriveNode(const QTreeWidgetItem* node);
+    static QString NodePath(const QTreeWidgetItem* node);
 
     bool OnCommand(int id) override;
     bool OnUpdateCommand(int id, CommandState& state) override;
@@ -40,11 +53,23 @@ private:
     void AddDrives();
     void FillChildren(QTreeWidgetItem* node);
     void OnSelectionChanged(QTreeWidgetItem* current);
+    void OnItemChanged(QTreeWidgetItem* node, int column);
+    void OnNodeRenamed(QTreeWidgetItem* node, const QString& typed);
+    // The node a command acts on: the right-clicked one while its menu is up, else the current.
+    QTreeWidgetItem* ActedOnNode() const;
+    void BeginRename(QTreeWidgetItem* node);
+    void NewFolder(QTreeWidgetItem* target);
+    void DeleteFolder(QTreeWidgetItem* node);
+    // Sets the node's label and path without taking it as an edit, and forgets its children.
+    void Relabel(QTreeWidgetItem* node, const QString& path);
+    void ListIfShown(const QString& folder);
 
     CMainFrame& m_frame;
     CZLDDoc& m_doc;
     QTreeWidget* m_tree;
     bool m_firstListed = false;
+    bool m_filling = false;  // labels set by the program, not typed
+    QTreeWidgetItem* m_contextNode = nullptr;
 };
 
 }  // namespace kemo::app

@@ -1,0 +1,298 @@
+// SPDX-License-Identifier: MIT
+// Rename, delete and new folder in the PC file list, and its context menus.
+
+#include <unistd.h>
+
+#include <QLineEdit>
+#include <QListView>
+#include <QStandardItemModel>
+#include <QTreeView>
+#include <QTreeWidget>
+
+#include "PcHarness.h"
+#include "app/CommandIds.h"
+#include "app/MainFrame.h"
+#include "app/ZLDDoc.h"
+#include "pcpane/PcFileOps.h"
+#include "pcpane/PcListView.h"
+#include "pcpane/PcTreeView.h"
+
+namespace kemo::app::test {
+namespace {
+
+class PcListTest : public PcTest {
+protected:
+    void SetUp() override {
+        WriteFile(Pc("a.txt"), "alpha");
+        WriteFile(Pc("other.txt"), "other");
+        WriteFile(Pc(".hidden"), "hidden");
+        WriteFile(Pc("docs/inner/deep.txt"), "deep");
+        ASSERT_NO_FATAL_FAILURE(Start());
+        ASSERT_NO_FATAL_FAILURE(ShowPcFolder(Pc()));
+        ASSERT_EQ(Shown(), (Names{"docs", "a.txt", "other.txt"}));
+    }
+    QAbstractItemView* View() const { return List().DetailsView(); }
+    // Renames a.txt through F2 and the label editor.
+    void RenameByTyping(const QString& typed) {
+        Select({"a.txt"});
+        ASSERT_TRUE(List().OnCommand(cmd::kFileRename));
+        ASSERT_NO_FATAL_FAILURE(TypeIntoEditor(View(), typed));
+    }
+};
+
+TEST_F(PcListTest, RenameThroughTheEditorRenamesOnDiskAndInTheList) {
+    ASSERT_NO_FATAL_FAILURE(RenameByTyping(QStringLiteral("b.txt")));
+    EXPECT_TRUE(m_boxes.empty());
+    EXPECT_EQ(EntryNames(Pc()), (Names{".hidden", "b.txt", "docs", "other.txt"}));
+    EXPECT_EQ(ReadFile(Pc("b.txt")), "alpha");
+    EXPECT_EQ(Shown(), (Names{"docs", "b.txt", "other.txt"}));
+    EXPECT_EQ(List().StatusText().left(5), QStringLiteral("b.txt"))
+        << "the renamed item is selected";
+}
+
+TEST_F(PcListTest, RenameOfAFolderRelabelsItsTreeNode) {
+    QTreeWidgetItem* pcNode = Tree().Tree()->currentItem();
+    pcNode->setExpanded(true);
+    ASSERT_EQ(Tree().FindNodesByPath(Q(Pc("docs"))).size(), 1u);
+    Select({"docs"});
+    ASSERT_TRUE(List().OnCommand(cmd::kFileRename));
+    ASSERT_NO_FATAL_FAILURE(TypeIntoEditor(View(), QStringLiteral("papers")));
+    EXPECT_TRUE(m_boxes.empty());
+    EXPECT_EQ(ReadFile(Pc("papers/inner/deep.txt")), "deep");
+    EXPECT_TRUE(Tree().FindNodesByPath(Q(Pc("docs"))).empty());
+    const auto renamed = Tree().FindNodesByPath(Q(Pc("papers")));
+    ASSERT_EQ(renamed.size(), 1u);
+    EXPECT_EQ(renamed[0]->text(0), QStringLiteral("papers"));
+}
+
+struct Refusal {
+    const char* typed;
+    const char* caption;
+    QString text;
+};
+
+void PrintTo(const Refusal& r, std::ostream* out) {
+    *out << '"' << r.typed << '"';
+}
+
+class PcListRenameRefusalTest : public PcListTest, public ::testing::WithParamInterface<Refusal> {};
+
+TEST_P(PcListRenameRefusalTest, IsRefusedWithNothingChangedAndEditingAgain) {
+    const Refusal& refusal = GetParam();
+    ASSERT_NO_FATAL_FAILURE(RenameByTyping(QString::fromUtf8(refusal.typed)));
+    Settle();
+    ASSERT_EQ(m_boxes.size(), 1u);
+    EXPECT_EQ(m_boxes[0], (Box{Named("MESSAGE_CAPTION", refusal.caption), refusal.text}));
+    EXPECT_EQ(EntryNames(Pc()), (Names{".hidden", "a.txt", "docs", "other.txt"}));
+    EXPECT_EQ(ReadFile(Pc("other.txt")), "other");
+    EXPECT_EQ(ReadFile(Pc(".hidden")), "hidden");
+    EXPECT_EQ(Shown(), (Names{"docs", "a.txt", "other.txt"}));
+    QLineEdit* edit = OpenEditor(View());
+    ASSERT_NE(edit, nullptr) << "editing starts again";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, PcListRenameRefusalTest,
+    ::testing::Values(
+        Refusal{"", "IDS_RENAME", Named("ETC", "IDS_PLEASE_NAME_A_FILE")},
+        Refusal{"x/y", "IDS_RENAME", Named("ETC", "IDS_NAME_NOT_ALLOWED")},
+        Refusal{"../a.txt", "IDS_RENAME", Named("ETC", "IDS_NAME_NOT_ALLOWED")},
+        Refusal{".", "IDS_RENAME", Named("ETC", "IDS_NAME_NOT_ALLOWED")},
+        Refusal{"..", "IDS_RENAME", Named("ETC", "IDS_NAME_NOT_ALLOWED")},
+        Refusal{"other.txt", "IDS_RENAME",
+                QStringLiteral("other.txt") + Named("ETC", "IDS_THE_SAME_FILE_NAME_EXISTS")},
+        Refusal{"docs", "IDS_RENAME",
+                QStringLiteral("docs") + Named("ETC", "IDS_THE_SAME_FILE_NAME_EXISTS")},
+        // Not listed, but on disk: it is not replaced either.
+        Refusal{".hidden", "IDS_RENAME",
+                QStringLiteral(".hidden") + Named("ETC", "IDS_THE_SAME_FILE_NAME_EXISTS")}));
+
+TEST_F(PcListTest, SameNameTypedChangesNothing) {
+    ASSERT_NO_FATAL_FAILURE(RenameByTyping(QStringLiteral("a.txt")));
+    EXPECT_TRUE(m_boxes.empty());
+    EXPECT_EQ(EntryNames(Pc()), (Names{".hidden", "a.txt", "docs", "other.txt"}));
+}
+
+TEST_F(PcListTest, DeleteAsksAndOnYesRemovesFileAndItem) {
+    Select({"a.txt"});
+    List().OnCommand(cmd::kFileDelete);
+    ASSERT_EQ(m_boxes.size(), 1u);
+    EXPECT_EQ(m_boxes[0], (Box{Named("MESSAGE_CAPTION", "IDS_FILE_DELEDTED"),
+                               QStringLiteral("'a.txt' ") + Named("ETC", "IDS_DELETE_THE_ITEM"),
+                               BoxIcon::Question, BoxButtons::YesNo}));
+    EXPECT_EQ(EntryNames(Pc()), (Names{".hidden", "docs", "other.txt"}));
+    EXPECT_EQ(Shown(), (Names{"docs", "other.txt"}));
+    EXPECT_EQ(List().StatusText().left(2), QStringLiteral("2 ")) << "the read-out counts again";
+}
+
+TEST_F(PcListTest, DeleteAnsweredNoKeepsEverything) {
+    m_answer = BoxAnswer::No;
+    Select({"a.txt", "docs"});
+    List().OnCommand(cmd::kFileDelete);
+    ASSERT_EQ(m_boxes.size(), 1u);
+    EXPECT_EQ(m_boxes[0].buttons, BoxButtons::YesNo);
+    EXPECT_EQ(EntryNames(Pc()), (Names{".hidden", "a.txt", "docs", "other.txt"}));
+    EXPECT_EQ(ReadFile(Pc("docs/inner/deep.txt")), "deep");
+    EXPECT_EQ(Shown(), (Names{"docs", "a.txt", "other.txt"}));
+}
+
+TEST_F(PcListTest, DeleteOfSeveralRemovesFoldersWithTheirContents) {
+    // A read-only file inside goes too; a link inside goes without what it points to.
+    WriteFile(Root() / "outside" / "keep.txt", "keep");
+    fs::create_directory_symlink(Root() / "outside", Pc("docs/link"));
+    WriteFile(Pc("docs/ro.txt"), "ro");
+    fs::permissions(Pc("docs/ro.txt"), fs::perms::owner_read);
+    Tree().Tree()->currentItem()->setExpanded(true);
+    ASSERT_EQ(Tree().FindNodesByPath(Q(Pc("docs"))).size(), 1u);
+    Select({"docs", "a.txt"});
+    List().OnCommand(cmd::kFileDelete);
+    ASSERT_EQ(m_boxes.size(), 1u);
+    // Language index 0: the first 26 bytes of the question, the count and "files?".
+    EXPECT_EQ(m_boxes[0].text, Named("ETC", "IDS_DELETE_A_FILE") + QStringLiteral("2 files?"));
+    EXPECT_EQ(EntryNames(Pc()), (Names{".hidden", "other.txt"}));
+    EXPECT_EQ(Shown(), (Names{"other.txt"}));
+    EXPECT_EQ(ReadFile(Root() / "outside" / "keep.txt"), "keep");
+    EXPECT_TRUE(Tree().FindNodesByPath(Q(Pc("docs"))).empty()) << "its tree node goes too";
+}
+
+TEST_F(PcListTest, AFileThatCannotBeDeletedIsReportedAndStays) {
+    // Nobody may delete nor change a file of a process's own /proc folder, whoever runs the test.
+    const fs::path own = fs::path("/proc") / std::to_string(::getpid());
+    ASSERT_NO_FATAL_FAILURE(ShowPcFolder(own));
+    Select({"comm"});
+    List().OnCommand(cmd::kFileDelete);
+    ASSERT_EQ(m_boxes.size(), 2u);
+    EXPECT_EQ(m_boxes[1], (Box{Named("MESSAGE_CAPTION", "IDS_DELETE_A_FILE"),
+                               Named("ETC", "IDS_CAN'T_DELETE_THE_FILE")}));
+    EXPECT_TRUE(fs::exists(own / "comm"));
+    const auto shown = Shown();
+    EXPECT_NE(std::find(shown.begin(), shown.end(), "comm"), shown.end());
+}
+
+TEST_F(PcListTest, NewFolderTakesTheFirstFreeNameAndIsNamedAtOnce) {
+    fs::create_directory(Pc("New Folder"));
+    fs::create_directory(Pc("New Folder(2)"));
+    Doc().ReadPcFolder(Q(Pc()));
+    Tree().Tree()->currentItem()->setExpanded(true);
+    EXPECT_TRUE(List().OnCommand(cmd::kFolderNew));
+    EXPECT_TRUE(m_boxes.empty());
+    EXPECT_TRUE(fs::is_directory(Pc("New Folder(3)")));
+    EXPECT_EQ(Tree().FindNodesByPath(Q(Pc("New Folder(3)"))).size(), 1u) << "the tree shows it";
+    ASSERT_NO_FATAL_FAILURE(TypeIntoEditor(View(), QStringLiteral("Music")));
+    EXPECT_TRUE(m_boxes.empty());
+    EXPECT_EQ(EntryNames(Pc()), (Names{".hidden", "Music", "New Folder", "New Folder(2)", "a.txt",
+                                       "docs", "other.txt"}));
+    const auto shown = Shown();
+    EXPECT_NE(std::find(shown.begin(), shown.end(), "Music"), shown.end());
+}
+
+struct NamingCase {
+    Names existing;
+    const char* expected;
+};
+
+void PrintTo(const NamingCase& c, std::ostream* out) {
+    *out << c.expected;
+}
+
+class PcNewFolderNameTest : public PcTest, public ::testing::WithParamInterface<NamingCase> {};
+
+TEST_P(PcNewFolderNameTest, IsTheFirstFreeName) {
+    ASSERT_NO_FATAL_FAILURE(Start());
+    for (const std::string& name : GetParam().existing) {
+        WriteFile(Pc(name), "");  // a file takes the name as well as a folder does
+    }
+    EXPECT_EQ(NextNewFolderName(Q(Pc())), QString::fromUtf8(GetParam().expected));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Existing, PcNewFolderNameTest,
+    ::testing::Values(NamingCase{{}, "New Folder"}, NamingCase{{"New Folder"}, "New Folder(2)"},
+                      NamingCase{{"New Folder", "New Folder(2)"}, "New Folder(3)"},
+                      NamingCase{{"New Folder", "New Folder(3)"}, "New Folder(2)"},
+                      NamingCase{{"New Folder(2)"}, "New Folder"}));
+
+TEST_F(PcListTest, NewFolderThatCannotBeMadeIsReportedAndAddsNothing) {
+    ASSERT_NO_FATAL_FAILURE(ShowPcFolder("/proc"));
+    const auto before = Shown();
+    List().OnCommand(cmd::kFolderNew);
+    ASSERT_EQ(m_boxes.size(), 1u);
+    EXPECT_EQ(m_boxes[0], (Box{Named("MESSAGE_CAPTION", "IDS_MAKE_A_NEW_FOLDER"),
+                               Named("ETC", "IDS_CREATING_A_FOLDER_HAS_FAILED")}));
+    EXPECT_FALSE(fs::exists("/proc/New Folder"));
+    EXPECT_EQ(Shown(), before);
+}
+
+TEST_F(PcListTest, CommandsAreGreyedByTheSelection) {
+    CommandState state;
+    ASSERT_TRUE(List().OnUpdateCommand(cmd::kFolderNew, state));
+    EXPECT_TRUE(state.enabled);
+    List().OnUpdateCommand(cmd::kFileRename, state);
+    EXPECT_FALSE(state.enabled);
+    List().OnUpdateCommand(cmd::kFileDelete, state);
+    EXPECT_FALSE(state.enabled);
+    Select({"a.txt", "docs"});
+    List().OnUpdateCommand(cmd::kFolderNew, state);
+    EXPECT_FALSE(state.enabled);
+    List().OnUpdateCommand(cmd::kFileRename, state);
+    EXPECT_FALSE(state.enabled);
+    List().OnUpdateCommand(cmd::kFileDelete, state);
+    EXPECT_TRUE(state.enabled);
+    Frame().m_bIdle = 0;  // a device operation runs
+    List().OnUpdateCommand(cmd::kFileDelete, state);
+    EXPECT_FALSE(state.enabled);
+    Frame().m_bIdle = 1;
+}
+
+struct ItemMenuCase {
+    std::vector<std::string> selected;
+    bool rename;
+    bool fileDownload;
+    bool folderDownload;
+};
+
+class PcListItemMenuTest : public PcListTest, public ::testing::WithParamInterface<ItemMenuCase> {};
+
+TEST_P(PcListItemMenuTest, ShowsItsTextsGreyedByTheSelection) {
+    const ItemMenuCase& c = GetParam();
+    Select(c.selected);
+    const auto items = SeeMenu([this] { List().OpenContextMenu(QPoint(10, 10)); });
+    const char* s = "LIST UP FILE CONTEXT";
+    EXPECT_EQ(items,
+              (std::vector<MenuItemSeen>{{Named(s, "ID_FILE_RENAME"), c.rename, false},
+                                         {Named(s, "ID_FILE_DELETE"), true, false},
+                                         {Named(s, "ID_FILE_DOWNLOAD"), c.fileDownload},
+                                         {Named(s, "ID_FOLDER_DOWNLOAD"), c.folderDownload}}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Selections, PcListItemMenuTest,
+                         ::testing::Values(ItemMenuCase{{"a.txt"}, true, true, false},
+                                           ItemMenuCase{{"docs"}, true, false, true},
+                                           ItemMenuCase{{"a.txt", "other.txt"}, false, true, false},
+                                           ItemMenuCase{{"a.txt", "docs"}, false, false, false}));
+
+TEST_F(PcListTest, BackgroundMenuShowsViewAndSortMarksAndMakesAFolder) {
+    Doc().m_nPcSortKey = 2;
+    List().SetViewMode(1);
+    const auto items = SeeMenu([this] { List().OpenContextMenu(QPoint(10, 10)); });
+    const char* s = "LIST UP BACK CONTEXT";
+    EXPECT_EQ(items, (std::vector<MenuItemSeen>{
+                         {Named(s, "ID_FOLDER_NEW"), true, false},
+                         {Named(s, "ID_VIEW_LARGEICON"), true, false},
+                         {Named(s, "ID_VIEW_SMALLICON"), true, true},
+                         {Named(s, "ID_VIEW_LIST"), true, false},
+                         {Named(s, "ID_VIEW_DETAILS"), true, false},
+                         {Named(s, "IDS_SORT_ICON"), true, false},
+                         {Named(s, "ID_SORT_NAME"), true, false},
+                         {Named(s, "ID_SORT_SIZE"), true, false},
+                         {Named(s, "ID_SORT_KIND"), true, true},
+                         {Named(s, "ID_SORT_DATE"), true, false},
+                         {Named(s, "ID_REFRESH_PC_LIST"), true, false},
+                     }));
+    ChooseInMenu([this] { List().OpenContextMenu(QPoint(10, 10)); }, Named(s, "ID_FOLDER_NEW"));
+    EXPECT_TRUE(fs::is_directory(Pc("New Folder")));
+    EXPECT_NE(OpenEditor(List().IconView()), nullptr) << "its name is being edited";
+}
+
+}  // namespace
+}  // namespace kemo::app::test
