@@ -9,7 +9,6 @@
 #include <QScreen>
 #include <QSplitter>
 #include <QStatusBar>
-#include <QStyle>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
@@ -37,12 +36,6 @@ struct MenuItem {
     const char* shortcut = nullptr;
     bool checkable = false;
 };
-
-// The desktop's icon when its theme has one, else our own drawing.
-QIcon ButtonIcon(const char* themeName, const char* own) {
-    const QIcon drawn = ToolbarIcon(QLatin1String(own));
-    return themeName != nullptr ? QIcon::fromTheme(QLatin1String(themeName), drawn) : drawn;
-}
 
 }  // namespace
 
@@ -139,26 +132,23 @@ void CMainFrame::CreateToolBar() {
     m_toolBar->setIconSize(QSize(32, 32));
     m_toolBar->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
     struct Button {
-        int id;
+        int id;  // 0: a separator, whose key is still looked up
         const char* key;
-        const char* theme;
-        const char* bundled;
-        QStyle::StandardPixmap fallback;
+        const char* picture;
     };
     const Button buttons[] = {
-        {cmd::kFileRename, "ID_FILE_RENAME", nullptr, "rename", QStyle::SP_FileDialogDetailedView},
-        {cmd::kFolderNew, "ID_FOLDER_NEW", nullptr, "folder-new", QStyle::SP_FileDialogNewFolder},
-        {cmd::kFileDelete, "ID_FILE_DELETE", nullptr, "delete", QStyle::SP_TrashIcon},
-        {0, "|", nullptr, nullptr, QStyle::SP_CustomBase},
-        {cmd::kFolderUp, "ID_FOLDER_PREV", nullptr, "folder-up", QStyle::SP_FileDialogToParent},
-        {0, "|", nullptr, nullptr, QStyle::SP_CustomBase},
-        {cmd::kFileDownload, "ID_FILE_DOWNLOAD", nullptr, "download", QStyle::SP_ArrowDown},
-        {cmd::kFileUpload, "ID_FILE_UPLOAD", nullptr, "upload", QStyle::SP_ArrowUp},
-        {0, "|", nullptr, nullptr, QStyle::SP_CustomBase},
-        {cmd::kInitSdCard, "IDM_INIT_SDCARD", nullptr, "sdcard", QStyle::SP_DriveFDIcon},
-        {cmd::kFirmwareUpdate, "IDM_FIRMWARE_UPDATE", nullptr, "firmware",
-         QStyle::SP_BrowserReload},
-        {cmd::kCheckConnection, "IDM_CHECK_CONNECT", nullptr, "connect", QStyle::SP_DriveNetIcon},
+        {cmd::kFileRename, "ID_FILE_RENAME", "rename"},
+        {cmd::kFolderNew, "ID_FOLDER_NEW", "folder-new"},
+        {cmd::kFileDelete, "ID_FILE_DELETE", "delete"},
+        {0, "|", nullptr},
+        {cmd::kFolderUp, "ID_FOLDER_PREV", "folder-up"},
+        {0, "|", nullptr},
+        {cmd::kFileDownload, "ID_FILE_DOWNLOAD", "download"},
+        {cmd::kFileUpload, "ID_FILE_UPLOAD", "upload"},
+        {0, "|", nullptr},
+        {cmd::kInitSdCard, "IDM_INIT_SDCARD", "sdcard"},
+        {cmd::kFirmwareUpdate, "IDM_FIRMWARE_UPDATE", "firmware"},
+        {cmd::kCheckConnection, "IDM_CHECK_CONNECT", "connect"},
     };
     for (const Button& b : buttons) {
         const QString caption = Text("TOOLBAR", b.key);
@@ -166,7 +156,7 @@ void CMainFrame::CreateToolBar() {
             m_toolBar->addSeparator();
             continue;
         }
-        QAction* action = m_toolBar->addAction(ButtonIcon(b.theme, b.bundled), caption);
+        QAction* action = m_toolBar->addAction(ToolbarIcon(QLatin1String(b.picture)), caption);
         action->setToolTip(caption);
         m_router.Bind(b.id, action);
         if (auto* button = qobject_cast<QToolButton*>(m_toolBar->widgetForAction(action))) {

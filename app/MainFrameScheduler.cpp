@@ -482,11 +482,10 @@ void CMainFrame::ShowUploadedPcFolder() {
         return;
     }
     const QString folder = ParentFolder(m_aTransferPcPath[index]);
-    m_doc.SetPcPath(folder);
-    m_pcTree->RevealFolder(folder);
-    m_doc.ReadPcFolder(folder);
-    m_pcList->ResortByCurrentKey();
-    m_pcList->UpdateStatusStrip();
+    // Selecting the folder in the tree reads it; one already selected is read again here.
+    if (!m_pcTree->RevealFolder(folder)) {
+        m_doc.ReadPcFolder(folder);
+    }
 }
 
 void CMainFrame::TransferBatchDone() {

@@ -125,6 +125,16 @@ void CZLDDoc::ResetDevicePanes() {
     }
 }
 
+bool CZLDDoc::CheckBeforeDeviceCommand(QWidget* parent) {
+    if (CheckConnection()) {
+        return true;
+    }
+    ResetDevicePanes();
+    ShowMessageBox(parent, Text("MESSAGE_CAPTION", "IDS_COMMNICATION_ERROR"),
+                   Text("LOADSTRING", "IDS_MSG_NOTCONNETED"), BoxIcon::Stop);
+    return false;
+}
+
 void CZLDDoc::CheckConnectionCommand() {
     if (m_pDeviceTreeView == nullptr) {
         return;

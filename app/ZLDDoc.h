@@ -74,6 +74,9 @@ public:
     int ReadDeviceState();
     // Empties both device panes after the recorder was found gone.
     void ResetDevicePanes();
+    // The check before a pane's device command: a handshake; without an answer the device
+    // panes are emptied and the communication-error box is shown. True when connected.
+    bool CheckBeforeDeviceCommand(QWidget* parent);
     // The check-connection command: rebuilds the device side, or empties it with a message.
     void CheckConnectionCommand();
 

@@ -21,7 +21,9 @@
 #include <map>
 
 #include "DeviceTreeView.h"
+#include "app/CaptionStrip.h"
 #include "app/CommandIds.h"
+#include "app/ItemLists.h"
 #include "app/MainFrame.h"
 #include "app/MessageBox.h"
 #include "app/PathHelpers.h"
@@ -35,7 +37,6 @@ namespace kemo::app {
 namespace {
 
 constexpr int kStripHeight = 23;
-constexpr int kCaptionHeight = 20;
 
 // The list's own command numbers (its context menus).
 constexpr int kListLargeIcons = 59409;
@@ -46,11 +47,6 @@ constexpr int kListSortName = 32830;
 constexpr int kListSortSize = 32831;
 constexpr int kListSortKind = 32832;
 constexpr int kListRefresh = 32943;
-
-void CommunicationError(QWidget* parent) {
-    ShowMessageBox(parent, Text("MESSAGE_CAPTION", "IDS_COMMNICATION_ERROR"),
-                   Text("LOADSTRING", "IDS_MSG_NOTCONNETED"), BoxIcon::Stop);
-}
 
 QIcon IconFor(const DeviceEntry& entry) {
     static const QFileIconProvider provider;
@@ -213,37 +209,7 @@ void CTmListView::SetSortKey(int key) {
 
 void CTmListView::SetViewMode(int mode) {
     m_doc.m_nDeviceViewMode = mode;
-    switch (mode) {
-        case 0:
-            m_icons->setViewMode(QListView::IconMode);
-            m_icons->setIconSize(QSize(32, 32));
-            m_icons->setGridSize(QSize(96, 72));
-            m_icons->setFlow(QListView::LeftToRight);
-            m_icons->setWrapping(true);
-            m_icons->setWordWrap(true);
-            m_stack->setCurrentWidget(m_icons);
-            break;
-        case 1:
-            m_icons->setViewMode(QListView::ListMode);
-            m_icons->setIconSize(QSize(16, 16));
-            m_icons->setGridSize(QSize(160, 22));
-            m_icons->setFlow(QListView::LeftToRight);
-            m_icons->setWrapping(true);
-            m_stack->setCurrentWidget(m_icons);
-            break;
-        case 2:
-            m_icons->setViewMode(QListView::ListMode);
-            m_icons->setIconSize(QSize(16, 16));
-            m_icons->setGridSize(QSize());
-            m_icons->setFlow(QListView::TopToBottom);
-            m_icons->setWrapping(true);
-            m_stack->setCurrentWidget(m_icons);
-            break;
-        default:
-            m_stack->setCurrentWidget(m_details);
-            break;
-    }
-    m_icons->setResizeMode(QListView::Adjust);
+    ShowViewMode(*m_stack, *m_icons, *m_details, mode);
 }
 
 int CTmListView::ViewMode() const {
@@ -251,12 +217,7 @@ int CTmListView::ViewMode() const {
 }
 
 std::vector<int> CTmListView::SelectedRows() const {
-    std::vector<int> rows;
-    for (const QModelIndex& index : m_selection->selectedRows(0)) {
-        rows.push_back(index.row());
-    }
-    std::sort(rows.begin(), rows.end());
-    return rows;
+    return SelectedRowsOf(*m_selection);
 }
 
 int CTmListView::SelectedCount() const {
@@ -282,11 +243,7 @@ std::vector<QString> CTmListView::SelectedPaths() const {
 }
 
 std::vector<QString> CTmListView::ShownNames() const {
-    std::vector<QString> names;
-    for (int row = 0; row < m_model->rowCount(); ++row) {
-        names.push_back(m_model->item(row, 0)->text());
-    }
-    return names;
+    return LabelsOf(*m_model);
 }
 
 QString CTmListView::GetItemPath(int row) const {
@@ -314,12 +271,7 @@ void CTmListView::SelectAll() {
 }
 
 void CTmListView::SelectByName(const QString& name) {
-    for (int row = 0; row < m_model->rowCount(); ++row) {
-        if (m_model->item(row, 0)->text() == name) {
-            m_selection->select(m_model->index(row, 0),
-                                QItemSelectionModel::Select | QItemSelectionModel::Rows);
-        }
-    }
+    SelectRowsLabelled(*m_model, *m_selection, name);
 }
 
 void CTmListView::UpdateStatusStrip() {
@@ -475,9 +427,7 @@ void CTmListView::OnItemChanged(QStandardItem* item) {
             }
         }
     }
-    if (!m_doc.CheckConnection()) {
-        m_doc.ResetDevicePanes();
-        CommunicationError(this);
+    if (!m_doc.CheckBeforeDeviceCommand(this)) {
         return;
     }
     m_frame.StartRename(GetItemPath(row), typed, 0);
@@ -487,9 +437,7 @@ void CTmListView::OnItemChanged(QStandardItem* item) {
 // -------------------------------------------------------------------------
 
 void CTmListView::StartDelete() {
-    if (!m_doc.CheckConnection()) {
-        m_doc.ResetDevicePanes();
-        CommunicationError(this);
+    if (!m_doc.CheckBeforeDeviceCommand(this)) {
         return;
     }
     const std::vector<int> rows = SelectedRows();
@@ -497,33 +445,7 @@ void CTmListView::StartDelete() {
     if (n == 0) {
         return;
     }
-    QString text;
-    if (n == 1) {
-        text = QStringLiteral("'") + m_model->item(rows[0], 0)->text() + QStringLiteral("' ") +
-               Text("ETC", "IDS_DELETE_THE_ITEM");
-    } else {
-        const QString question = Text("ETC", "IDS_DELETE_A_FILE");
-        switch (Catalog().LanguageIndex()) {
-            case 0: {
-                // The first 26 bytes of the question lead into the count.
-                const QByteArray bytes = question.toUtf8();
-                QByteArray lead = bytes.left(26);
-                while (!lead.isEmpty() &&
-                       (static_cast<unsigned char>(bytes[lead.size()]) & 0xC0) == 0x80 &&
-                       lead.size() < bytes.size()) {
-                    lead.chop(1);
-                }
-                text = QString::fromUtf8(lead) + QString::number(n) + QStringLiteral(" files?");
-                break;
-            }
-            case 1:
-                text = QStringLiteral("%1 %2 %3").arg(n).arg(Text("ETC", "IDS_ITEMS"), question);
-                break;
-            default:
-                text = question;
-                break;
-        }
-    }
+    const QString text = DeleteQuestion(n, m_model->item(rows[0], 0)->text());
     if (ShowMessageBox(this, Text("MESSAGE_CAPTION", "IDS_FILE_DELEDTED"), text, BoxIcon::Question,
                        BoxButtons::YesNo) != BoxAnswer::Yes) {
         return;
@@ -541,9 +463,7 @@ void CTmListView::StartDelete() {
 }
 
 void CTmListView::StartUpload() {
-    if (!m_doc.CheckConnection()) {
-        m_doc.ResetDevicePanes();
-        CommunicationError(this);
+    if (!m_doc.CheckBeforeDeviceCommand(this)) {
         return;
     }
     const QString folder = m_doc.GetPcPath();
@@ -571,9 +491,7 @@ void CTmListView::OnDoubleClicked(int row) {
     if (m_frame.m_bIdle != 1 || row < 0 || row >= static_cast<int>(m_rows.size())) {
         return;
     }
-    if (!m_doc.CheckConnection()) {
-        m_doc.ResetDevicePanes();
-        CommunicationError(this);
+    if (!m_doc.CheckBeforeDeviceCommand(this)) {
         return;
     }
     const DeviceEntry* entry = m_rows[static_cast<std::size_t>(row)];
@@ -613,9 +531,7 @@ void CTmListView::OnDoubleClicked(int row) {
 
 void CTmListView::UpOneLevel() {
     const QString parent = ParentFolder(m_doc.GetDevicePath());
-    if (!m_doc.CheckConnection()) {
-        m_doc.ResetDevicePanes();
-        CommunicationError(this);
+    if (!m_doc.CheckBeforeDeviceCommand(this)) {
         return;
     }
     if (parent.isEmpty()) {
@@ -739,9 +655,7 @@ bool CTmListView::OnCommand(int id) {
         case cmd::kFileRename: {
             const auto rows = SelectedRows();
             if (!rows.empty()) {
-                if (!m_doc.CheckConnection()) {
-                    m_doc.ResetDevicePanes();
-                    CommunicationError(this);
+                if (!m_doc.CheckBeforeDeviceCommand(this)) {
                     return true;
                 }
                 BeginRename(rows.front());

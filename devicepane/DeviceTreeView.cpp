@@ -5,11 +5,11 @@
 #include <QFileIconProvider>
 #include <QHeaderView>
 #include <QMenu>
-#include <QPainter>
 #include <QStyle>
 #include <QTimer>
 
 #include "DeviceListView.h"
+#include "app/CaptionStrip.h"
 #include "app/CommandIds.h"
 #include "app/MainFrame.h"
 #include "app/MessageBox.h"
@@ -24,7 +24,6 @@ namespace {
 
 constexpr int kImageRole = Qt::UserRole + 1;
 constexpr int kSelectedImageRole = Qt::UserRole + 2;
-constexpr int kCaptionHeight = 20;
 
 // True when the node is the ancestor or lies below it.
 bool IsInside(const QTreeWidgetItem* node, const QTreeWidgetItem* ancestor) {
@@ -34,11 +33,6 @@ bool IsInside(const QTreeWidgetItem* node, const QTreeWidgetItem* ancestor) {
         }
     }
     return false;
-}
-
-void CommunicationError(QWidget* parent) {
-    ShowMessageBox(parent, Text("MESSAGE_CAPTION", "IDS_COMMNICATION_ERROR"),
-                   Text("LOADSTRING", "IDS_MSG_NOTCONNETED"), BoxIcon::Stop);
 }
 
 }  // namespace
@@ -432,12 +426,11 @@ void CDeviceTreeCtrl::OpenContextMenu(QTreeWidgetItem* node, const QPoint& posit
 CTSQView::CTSQView(CMainFrame& frame, CZLDDoc& document, QWidget* parent)
     : QWidget(parent), m_frame(frame), m_doc(document), m_tree(new CDeviceTreeCtrl(frame, this)) {
     setMinimumSize(120, 120);
-    m_header = Text("KEMO ROOT", "IDS_KEMO_DEVICE") + Text("KEMO ROOT", "IDS_NOT_CONNECTED");
+    m_header = HeaderFor(false);
 }
 
 void CTSQView::resizeEvent(QResizeEvent*) {
-    m_tree->setGeometry(4, kCaptionHeight, std::max(10, width() - 6),
-                        std::max(10, height() - kCaptionHeight - 4));
+    m_tree->setGeometry(BelowCaptionStrip(*this));
 }
 
 void CTSQView::SetCaptionIcon(bool active) {
@@ -445,9 +438,13 @@ void CTSQView::SetCaptionIcon(bool active) {
     update(QRect(0, 0, width(), kCaptionHeight));
 }
 
+QString CTSQView::HeaderFor(bool connected) {
+    return Text("KEMO ROOT", "IDS_KEMO_DEVICE") +
+           Text("KEMO ROOT", connected ? "IDS_CONNECTED" : "IDS_NOT_CONNECTED");
+}
+
 void CTSQView::DrawHeader(bool connected) {
-    m_header = Text("KEMO ROOT", "IDS_KEMO_DEVICE") +
-               Text("KEMO ROOT", connected ? "IDS_CONNECTED" : "IDS_NOT_CONNECTED");
+    m_header = HeaderFor(connected);
     update(QRect(0, 0, width(), kCaptionHeight));
 }
 
@@ -457,27 +454,14 @@ void CTSQView::ClearHeader() {
 }
 
 void CTSQView::paintEvent(QPaintEvent*) {
-    QPainter painter(this);
-    painter.fillRect(rect(), palette().button());
-    const QIcon icon = QIcon::fromTheme(QStringLiteral("multimedia-player"),
-                                        style()->standardIcon(QStyle::SP_DriveCDIcon));
-    painter.drawPixmap(
-        5, 2, icon.pixmap(QSize(16, 16), m_captionActive ? QIcon::Normal : QIcon::Disabled));
     // A handshake per repaint tells the truth; while an operation runs the channel belongs to
     // it, so the caption shows the last answer instead.
     const bool busy = m_frame.m_bIdle == 0 || m_frame.TimerActive();
     const bool connected = busy ? m_frame.m_bConnected == 1 : m_doc.CheckConnection();
-    m_header = Text("KEMO ROOT", "IDS_KEMO_DEVICE") +
-               Text("KEMO ROOT", connected ? "IDS_CONNECTED" : "IDS_NOT_CONNECTED");
-    QFont font = painter.font();
-    font.setPixelSize(12);
-    painter.setFont(font);
-    painter.setPen(palette().color(QPalette::ButtonText));
-    // A narrow pane shows the caption cut with an ellipsis and the whole of it as a tool tip.
-    const QRect textArea(28, 2, width() - 30, kCaptionHeight - 2);
-    painter.drawText(textArea, Qt::AlignLeft | Qt::AlignVCenter,
-                     QFontMetrics(font).elidedText(m_header, Qt::ElideRight, textArea.width()));
-    setToolTip(m_header);
+    m_header = HeaderFor(connected);
+    const QIcon icon = QIcon::fromTheme(QStringLiteral("multimedia-player"),
+                                        style()->standardIcon(QStyle::SP_DriveCDIcon));
+    PaintCaptionStrip(*this, icon, m_captionActive ? QIcon::Normal : QIcon::Disabled, m_header);
 }
 
 void CTSQView::ReadDeviceIdentity() {
@@ -507,9 +491,7 @@ bool CTSQView::OnCommand(int id) {
     QTreeWidgetItem* acted = m_tree->ActedOnNode();
     switch (id) {
         case cmd::kFolderNew: {
-            if (!m_doc.CheckConnection()) {
-                m_doc.ResetDevicePanes();
-                CommunicationError(this);
+            if (!m_doc.CheckBeforeDeviceCommand(this)) {
                 return true;
             }
             const auto tooMany = [this] {
@@ -541,18 +523,14 @@ bool CTSQView::OnCommand(int id) {
             return true;
         }
         case cmd::kFileRename:
-            if (!m_doc.CheckConnection()) {
-                m_doc.ResetDevicePanes();
-                CommunicationError(this);
+            if (!m_doc.CheckBeforeDeviceCommand(this)) {
                 return true;
             }
             m_tree->ClearContextNode();
             m_tree->BeginLabelEdit(acted);
             return true;
         case cmd::kFileDelete: {
-            if (!m_doc.CheckConnection()) {
-                m_doc.ResetDevicePanes();
-                CommunicationError(this);
+            if (!m_doc.CheckBeforeDeviceCommand(this)) {
                 return true;
             }
             if (acted == nullptr) {
@@ -575,9 +553,7 @@ bool CTSQView::OnCommand(int id) {
             return true;
         }
         case cmd::kFolderUp: {
-            if (!m_doc.CheckConnection()) {
-                m_doc.ResetDevicePanes();
-                CommunicationError(this);
+            if (!m_doc.CheckBeforeDeviceCommand(this)) {
                 return true;
             }
             QTreeWidgetItem* current = m_tree->CurrentNode();

@@ -79,6 +79,8 @@ public:
     void DrawHeader(bool connected);
     void ClearHeader();
     QString HeaderText() const { return m_header; }
+    // The caption's text for a recorder that answered or did not.
+    static QString HeaderFor(bool connected);
     void SetCaptionIcon(bool active);
     bool IdentityRead() const { return m_identityRead; }
 

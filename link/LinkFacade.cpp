@@ -7,6 +7,7 @@
 
 #include "DeviceLink.h"
 #include "NameShortening.h"
+#include "RequestPayload.h"
 #include "SharedConstants.h"
 #include "WireFormat.h"
 
@@ -15,9 +16,6 @@ namespace kemo {
 using namespace wire;
 
 namespace {
-
-constexpr std::size_t kPathRequestLimit = 512;
-constexpr std::size_t kRenameRequestLimit = 1024;
 
 // One-shot calls leave the channel closed, whatever their outcome.
 template <typename Body>
@@ -68,20 +66,6 @@ LinkStatus Pending(std::uint8_t code, const std::vector<std::uint8_t>& payload, 
         return link.LastStatus();
     }
     return link.ArmDeadline(sleepMs, deadlineMs);
-}
-
-void AppendWord(std::vector<std::uint8_t>& out, std::uint32_t word) {
-    const std::size_t at = out.size();
-    out.resize(at + 4);
-    StoreWord(out.data() + at, word);
-}
-
-void AppendString(std::vector<std::uint8_t>& out, std::string_view text) {
-    const std::size_t at = out.size();
-    out.resize(at + text.size() + 1, 0);
-    if (!text.empty()) {
-        std::memcpy(out.data() + at, text.data(), text.size());
-    }
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 
 #include "DeviceLink.h"
 #include "NameShortening.h"
+#include "RequestPayload.h"
 #include "WireFormat.h"
 #include "platform/Clock.h"
 
@@ -26,8 +27,6 @@ constexpr std::uint32_t kChunkWaitMs = 2000;
 // A listing this large is no folder of a recorder; refusing it keeps a confused device from
 // holding the program in the receive for minutes.
 constexpr std::uint32_t kMaxListingBytes = 1u << 20;
-// A path or label with its fixed words travels in a request of at most this many bytes.
-constexpr std::size_t kPathRequestLimit = 512;
 
 // The byte length of a PC file that fits the 32-bit size word, or nothing.
 std::optional<std::uint32_t> FileLength(std::FILE* file) {
@@ -42,16 +41,9 @@ std::optional<std::uint32_t> FileLength(std::FILE* file) {
     return static_cast<std::uint32_t>(length);
 }
 
-std::vector<std::uint8_t> PathPayload(std::uint32_t leadingWord, bool withWord,
-                                      std::string_view path) {
-    const std::size_t at = withWord ? 4 : 0;
-    std::vector<std::uint8_t> payload(at + path.size() + 1, 0);
-    if (withWord) {
-        StoreWord(payload.data(), leadingWord);
-    }
-    if (!path.empty()) {
-        std::memcpy(payload.data() + at, path.data(), path.size());
-    }
+std::vector<std::uint8_t> PathPayload(std::string_view path) {
+    std::vector<std::uint8_t> payload;
+    AppendString(payload, path);
     return payload;
 }
 
@@ -82,7 +74,9 @@ LinkStatus DeviceLink::BeginDownload(const std::string& pcPath, std::string_view
     if (!size || *size == 0) {
         return Set(LinkStatus::FileError);
     }
-    const auto payload = PathPayload(*size, true, target);
+    std::vector<std::uint8_t> payload;
+    AppendWord(payload, *size);
+    AppendString(payload, target);
     if (payload.size() > kPathRequestLimit) {
         return Set(LinkStatus::SendFailed);
     }
@@ -211,7 +205,7 @@ LinkStatus DeviceLink::BeginUpload(const std::string& pcPath, std::string_view d
     if (!file) {
         return Set(LinkStatus::FileError);
     }
-    const auto payload = PathPayload(0, false, devicePath);
+    const auto payload = PathPayload(devicePath);
     if (payload.size() > kPathRequestLimit) {
         return Set(LinkStatus::SendFailed);
     }
@@ -327,7 +321,7 @@ LinkStatus DeviceLink::BeginReadListing(std::string_view folder, std::uint32_t& 
     if (!WaitReady(kReadyWaitMs)) {
         return m_lastStatus;
     }
-    const auto payload = PathPayload(0, false, folder);
+    const auto payload = PathPayload(folder);
     if (payload.size() > kPathRequestLimit) {
         return Set(LinkStatus::SendFailed);
     }

@@ -98,28 +98,4 @@ bool DeletePcFolder(QWidget* parent, const QString& path) {
     return !PathIsTaken(path);
 }
 
-QString DeleteQuestion(int count, const QString& label) {
-    if (count == 1) {
-        return QStringLiteral("'") + label + QStringLiteral("' ") +
-               Text("ETC", "IDS_DELETE_THE_ITEM");
-    }
-    const QString question = Text("ETC", "IDS_DELETE_A_FILE");
-    switch (Catalog().LanguageIndex()) {
-        case 0: {
-            // The first 26 bytes of the question lead into the count; a character is not cut.
-            const QByteArray bytes = question.toUtf8();
-            qsizetype cut = std::min<qsizetype>(26, bytes.size());
-            while (cut > 0 && cut < bytes.size() &&
-                   (static_cast<unsigned char>(bytes[cut]) & 0xC0) == 0x80) {
-                --cut;
-            }
-            return QString::fromUtf8(bytes.left(cut)) + QStringLiteral("%1 files?").arg(count);
-        }
-        case 1:
-            return QStringLiteral("%1 %2 %3").arg(count).arg(Text("ETC", "IDS_ITEMS"), question);
-        default:
-            return question;
-    }
-}
-
 }  // namespace kemo::app

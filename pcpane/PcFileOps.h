@@ -2,8 +2,7 @@
 #pragma once
 
 // The PC file-system steps that the folder tree and the file list share: naming a new folder,
-// checking a typed name, renaming without overwriting, emptying and removing a folder, and
-// the delete question.
+// checking a typed name, renaming without overwriting, emptying and removing a folder.
 
 #include <QString>
 
@@ -35,8 +34,5 @@ bool DeletePcFolder(QWidget* parent, const QString& path);
 
 // Deletes one file, by force when a plain delete fails; tells the user when it stays.
 bool DeletePcEntryFile(QWidget* parent, const QString& path);
-
-// The question before deleting `count` items; `label` names the single one.
-QString DeleteQuestion(int count, const QString& label);
 
 }  // namespace kemo::app

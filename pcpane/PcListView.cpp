@@ -25,6 +25,7 @@
 #include "PcFileOps.h"
 #include "PcTreeView.h"
 #include "app/CommandIds.h"
+#include "app/ItemLists.h"
 #include "app/MainFrame.h"
 #include "app/MessageBox.h"
 #include "app/PathHelpers.h"
@@ -96,37 +97,7 @@ CPcListView::CPcListView(CMainFrame& frame, CZLDDoc& document, QWidget* parent)
 
 void CPcListView::SetViewMode(int mode) {
     m_doc.m_nPcViewMode = mode;
-    switch (mode) {
-        case 0:
-            m_icons->setViewMode(QListView::IconMode);
-            m_icons->setIconSize(QSize(32, 32));
-            m_icons->setGridSize(QSize(96, 72));
-            m_icons->setFlow(QListView::LeftToRight);
-            m_icons->setWrapping(true);
-            m_icons->setWordWrap(true);
-            m_stack->setCurrentWidget(m_icons);
-            break;
-        case 1:
-            m_icons->setViewMode(QListView::ListMode);
-            m_icons->setIconSize(QSize(16, 16));
-            m_icons->setGridSize(QSize(160, 22));
-            m_icons->setFlow(QListView::LeftToRight);
-            m_icons->setWrapping(true);
-            m_stack->setCurrentWidget(m_icons);
-            break;
-        case 2:
-            m_icons->setViewMode(QListView::ListMode);
-            m_icons->setIconSize(QSize(16, 16));
-            m_icons->setGridSize(QSize());
-            m_icons->setFlow(QListView::TopToBottom);
-            m_icons->setWrapping(true);
-            m_stack->setCurrentWidget(m_icons);
-            break;
-        default:
-            m_stack->setCurrentWidget(m_details);
-            break;
-    }
-    m_icons->setResizeMode(QListView::Adjust);
+    ShowViewMode(*m_stack, *m_icons, *m_details, mode);
 }
 
 int CPcListView::ViewMode() const {
@@ -198,12 +169,7 @@ void CPcListView::ResortByCurrentKey() {
 }
 
 std::vector<int> CPcListView::SelectedRows() const {
-    std::vector<int> rows;
-    for (const QModelIndex& index : m_selection->selectedRows(0)) {
-        rows.push_back(index.row());
-    }
-    std::sort(rows.begin(), rows.end());
-    return rows;
+    return SelectedRowsOf(*m_selection);
 }
 
 void CPcListView::UpdateStatusStrip() {
@@ -257,31 +223,18 @@ std::vector<QString> CPcListView::SelectedPaths() const {
 }
 
 std::vector<QString> CPcListView::ShownNames() const {
-    std::vector<QString> names;
-    for (int row = 0; row < m_model->rowCount(); ++row) {
-        names.push_back(m_model->item(row, 0)->text());
-    }
-    return names;
+    return LabelsOf(*m_model);
 }
 
 void CPcListView::SelectByName(const QString& name) {
-    for (int row = 0; row < m_model->rowCount(); ++row) {
-        if (m_model->item(row, 0)->text() == name) {
-            m_selection->select(m_model->index(row, 0),
-                                QItemSelectionModel::Select | QItemSelectionModel::Rows);
-        }
-    }
+    SelectRowsLabelled(*m_model, *m_selection, name);
 }
 
 void CPcListView::StartDownload() {
-    CZLDDoc& doc = m_doc;
-    if (!doc.CheckConnection()) {
-        doc.ResetDevicePanes();
-        ShowMessageBox(this, Text("MESSAGE_CAPTION", "IDS_COMMNICATION_ERROR"),
-                       Text("LOADSTRING", "IDS_MSG_NOTCONNETED"), BoxIcon::Stop);
+    if (!m_doc.CheckBeforeDeviceCommand(this)) {
         return;
     }
-    const QString target = doc.GetDevicePath();
+    const QString target = m_doc.GetDevicePath();
     if (target.isEmpty()) {
         return;
     }
@@ -314,24 +267,14 @@ void CPcListView::StartDownload() {
                        Text("LOADSTRING", "IDS_MSG_FILECOUNT_ERROR"), BoxIcon::Stop);
         return;
     }
-    DriveInfo drive;
-    const DeviceArea area =
-        target.startsWith(QLatin1Char('C')) ? DeviceArea::System : DeviceArea::SdCard;
-    if (LinkReadDriveInfo(area, drive) != LinkStatus::Ok || totalKb > drive.FreeBytes() / 1024) {
-        ShowMessageBox(this, Text("MESSAGE_CAPTION", "IDS_DATA_SIZE_ERRROR"),
-                       Text("LOADSTRING", "IDS_MSG_DOWNLOAD_SIZE"), BoxIcon::Stop);
+    if (!FitsDevice(totalKb)) {
         return;
     }
     // The folders of the target path first, then the files into it.
     m_frame.m_aFolderQueue.clear();
     m_frame.m_nFolderIndex = 0;
     m_frame.ClearTransferQueue();
-    const QStringList parts = target.split(QLatin1Char('\\'), Qt::SkipEmptyParts);
-    QString folder = parts.value(0);
-    for (int i = 1; i < parts.size(); ++i) {
-        folder += QLatin1Char('\\') + parts[i];
-        m_frame.QueueFolder(folder);
-    }
+    QueueTargetPath(target);
     for (const QFileInfo& file : files) {
         m_frame.QueueTransfer(file.filePath(), EnsureTrailingBackslash(target) + file.fileName(),
                               static_cast<std::uint64_t>(file.size()));
@@ -339,11 +282,20 @@ void CPcListView::StartDownload() {
     m_frame.StartOperation(1, 1, 2);
 }
 
-bool CPcListView::DeviceReady(bool resetPanesWhenGone) {
-    if (!m_doc.CheckConnection()) {
-        if (resetPanesWhenGone) {
-            m_doc.ResetDevicePanes();
+bool CPcListView::QueueTargetPath(const QString& target) {
+    const QStringList parts = target.split(QLatin1Char('\\'), Qt::SkipEmptyParts);
+    QString along = parts.value(0);
+    for (int i = 1; i < parts.size(); ++i) {
+        along += QLatin1Char('\\') + parts[i];
+        if (!m_frame.QueueFolder(along)) {
+            return false;
         }
+    }
+    return true;
+}
+
+bool CPcListView::DeviceReady() {
+    if (!m_doc.CheckConnection()) {
         ShowMessageBox(this, Text("MESSAGE_CAPTION", "IDS_COMMNICATION_ERROR"),
                        Text("LOADSTRING", "IDS_MSG_NOTCONNETED"), BoxIcon::Stop);
         return false;
@@ -370,7 +322,7 @@ bool CPcListView::FitsDevice(std::uint64_t kilobytes) {
 }
 
 void CPcListView::StartFolderDownload() {
-    if (!DeviceReady(false)) {
+    if (!DeviceReady()) {
         return;
     }
     std::vector<QString> folders;
@@ -391,13 +343,7 @@ void CPcListView::StartFolderDownload() {
         m_frame.ClearTransferQueue();
     };
     // The folders of the device path first, then each folder with everything below it.
-    bool fits = true;
-    const QStringList parts = target.split(QLatin1Char('\\'), Qt::SkipEmptyParts);
-    QString along = parts.value(0);
-    for (int i = 1; i < parts.size() && fits; ++i) {
-        along += QLatin1Char('\\') + parts[i];
-        fits = m_frame.QueueFolder(along);
-    }
+    bool fits = QueueTargetPath(target);
     for (const QString& folder : folders) {
         if (!fits) {
             break;

@@ -61,8 +61,11 @@ protected:
 private:
     void StartDownload();
     void StartFolderDownload();
+    // Queues the folders of a device path below its drive (C:\A\B: C:\A, C:\A\B); false when
+    // they do not fit the queue.
+    bool QueueTargetPath(const QString& target);
     // The device checks both downloads make first; false when the user has been told.
-    bool DeviceReady(bool resetPanesWhenGone);
+    bool DeviceReady();
     // Whether `kilobytes` fit the device area of the current device folder; tells the user.
     bool FitsDevice(std::uint64_t kilobytes);
     void StartDelete();

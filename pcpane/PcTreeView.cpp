@@ -4,7 +4,6 @@
 #include <QDir>
 #include <QFileIconProvider>
 #include <QMenu>
-#include <QPainter>
 #include <QStorageInfo>
 #include <QStyle>
 #include <QTimer>
@@ -14,7 +13,9 @@
 
 #include "PcFileOps.h"
 #include "PcListView.h"
+#include "app/CaptionStrip.h"
 #include "app/CommandIds.h"
+#include "app/ItemLists.h"
 #include "app/LoadingWnd.h"
 #include "app/MainFrame.h"
 #include "app/MessageBox.h"
@@ -27,7 +28,6 @@ namespace kemo::app {
 namespace {
 
 constexpr int kPathRole = Qt::UserRole + 1;
-constexpr int kCaptionHeight = 20;
 const QString kPlaceholder = QStringLiteral("\x01");
 
 bool HasSubfolders(const QString& path) {
@@ -85,22 +85,13 @@ CZLDView::CZLDView(CMainFrame& frame, CZLDDoc& document, QWidget* parent)
 }
 
 void CZLDView::resizeEvent(QResizeEvent*) {
-    m_tree->setGeometry(4, kCaptionHeight, std::max(10, width() - 6),
-                        std::max(10, height() - kCaptionHeight - 4));
+    m_tree->setGeometry(BelowCaptionStrip(*this));
 }
 
 void CZLDView::paintEvent(QPaintEvent*) {
-    QPainter painter(this);
-    painter.fillRect(rect(), palette().button());
     const QIcon icon = QIcon::fromTheme(QStringLiteral("computer"),
                                         style()->standardIcon(QStyle::SP_ComputerIcon));
-    painter.drawPixmap(5, 2, icon.pixmap(16, 16));
-    QFont font = painter.font();
-    font.setPixelSize(12);
-    painter.setFont(font);
-    painter.setPen(palette().color(QPalette::ButtonText));
-    painter.drawText(QRect(28, 2, width() - 30, kCaptionHeight - 2),
-                     Qt::AlignLeft | Qt::AlignVCenter, Text("PC ROOT", "IDS_MY_COMPUTER"));
+    PaintCaptionStrip(*this, icon, QIcon::Normal, Text("PC ROOT", "IDS_MY_COMPUTER"));
 }
 
 void CZLDView::AddDrives() {
@@ -189,7 +180,7 @@ void CZLDView::RefreshTree() {
     RevealFolder(selected.isEmpty() ? QDir::homePath() : selected);
 }
 
-void CZLDView::RevealFolder(const QString& folder) {
+bool CZLDView::RevealFolder(const QString& folder) {
     const QString wanted = QDir::cleanPath(folder);
     // The deepest drive that holds the folder, then down through its subfolders.
     QTreeWidgetItem* best = nullptr;
@@ -217,10 +208,13 @@ void CZLDView::RevealFolder(const QString& folder) {
         }
         node = next;
     }
-    if (node != nullptr) {
-        m_tree->setCurrentItem(node);
-        m_tree->scrollToItem(node);
+    if (node == nullptr) {
+        return false;
     }
+    const bool moved = m_tree->currentItem() != node;
+    m_tree->setCurrentItem(node);
+    m_tree->scrollToItem(node);
+    return moved;
 }
 
 QString CZLDView::SelectedFolder() const {
@@ -232,9 +226,8 @@ void CZLDView::OnSelectionChanged(QTreeWidgetItem* current) {
     if (current == nullptr) {
         return;
     }
+    // The list refills, sorts and updates its strip as the folder is read.
     m_doc.ReadPcFolder(current->data(0, kPathRole).toString());
-    m_frame.PcListView()->ResortByCurrentKey();
-    m_frame.PcListView()->UpdateStatusStrip();
     if (!m_firstListed) {
         m_firstListed = true;
         // The loading window goes at its next tick once the first folder is listed.

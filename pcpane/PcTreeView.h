@@ -27,8 +27,9 @@ public:
     void RunFirstUpdate();
     // Rebuilds the drives, keeping the selected folder when it still exists.
     void RefreshTree();
-    // Expands down to the folder and selects it (lists it in the PC file list).
-    void RevealFolder(const QString& folder);
+    // Expands down to the folder and selects it, which lists it in the PC file list; false
+    // when that did not happen (the folder was already selected or is not in the tree).
+    bool RevealFolder(const QString& folder);
     QString SelectedFolder() const;
     // Every loaded node of the folder (home also lies below /, so a folder can show twice).
     std::vector<QTreeWidgetItem*> FindNodesByPath(const QString& path) const;

@@ -117,19 +117,25 @@ void EmulatedRecorder::Impl::DriveInfo(const Request& r) {
     Reply(r, payload);
 }
 
-void EmulatedRecorder::Impl::Listing(const Request& r) {
+Result EmulatedRecorder::Impl::LocateRequested(const Request& r, EntryKind kind, DevicePath& path,
+                                               LocatedEntry& entry) {
     PayloadReader fields(r.payload);
     std::string_view wirePath;
-    DevicePath path;
-    LocatedEntry folder;
     Result result =
         fields.Text(wirePath) ? ParseDevicePath(wirePath, text, path) : Result::BadParameter;
     if (result == Result::Ok) {
-        result = storage.Locate(path, folder);
+        result = storage.Locate(path, entry);
     }
-    if (result == Result::Ok && folder.kind != EntryKind::Folder) {
+    if (result == Result::Ok && entry.kind != kind) {
         result = Result::NotFound;
     }
+    return result;
+}
+
+void EmulatedRecorder::Impl::Listing(const Request& r) {
+    DevicePath path;
+    LocatedEntry folder;
+    const Result result = LocateRequested(r, EntryKind::Folder, path, folder);
     if (result != Result::Ok) {
         return Reply(r, ResultPayload(result, 12));
     }
@@ -195,18 +201,9 @@ void EmulatedRecorder::Impl::DownloadStart(const Request& r) {
 }
 
 void EmulatedRecorder::Impl::UploadStart(const Request& r) {
-    PayloadReader fields(r.payload);
-    std::string_view wirePath;
     DevicePath path;
     LocatedEntry file;
-    Result result =
-        fields.Text(wirePath) ? ParseDevicePath(wirePath, text, path) : Result::BadParameter;
-    if (result == Result::Ok) {
-        result = storage.Locate(path, file);
-    }
-    if (result == Result::Ok && file.kind != EntryKind::File) {
-        result = Result::NotFound;
-    }
+    Result result = LocateRequested(r, EntryKind::File, path, file);
     std::error_code ec;
     const std::uint64_t size = result == Result::Ok ? fs::file_size(file.path, ec) : 0;
     if (result == Result::Ok && (ec || size > std::numeric_limits<std::uint32_t>::max())) {

@@ -85,6 +85,9 @@ struct EmulatedRecorder::Impl {
     void DeviceState(const Request& request);
     void FirmwareImage(const Request& request);
     void DriveInfo(const Request& request);
+    // The entry a request's leading path names, which must be of the kind.
+    Result LocateRequested(const Request& request, EntryKind kind, DevicePath& path,
+                           LocatedEntry& entry);
     void Listing(const Request& request);
     void StartPending(const Request& request);
     void DownloadStart(const Request& request);
