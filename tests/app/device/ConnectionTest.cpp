@@ -16,7 +16,7 @@ using ConnectionTest = DeviceBrowserTest;
 
 TEST_F(ConnectionTest, CheckWithoutRecorderEmptiesThePanesAndPlugInRebuildsThem) {
     MakeFolder(AreaC() / "VOICE");
-    WriteFile(AreaC() / "memo.txt", "hello");
+    WriteBytes(AreaC() / "memo.txt", "hello");
     ASSERT_NO_FATAL_FAILURE(StartProgram());
     ASSERT_EQ(TopLabels().size(), 2u);
     ASSERT_FALSE(ListNames().empty());
@@ -64,8 +64,8 @@ class UnpluggedCommandTest : public DeviceBrowserTest,
 
 TEST_P(UnpluggedCommandTest, ReportsTheLostConnectionBeforeSendingAnything) {
     const UnpluggedCase& c = GetParam();
-    WriteFile(AreaC() / "VOICE" / "take1.wav", "take one");
-    WriteFile(AreaC() / "memo.txt", "hello");
+    WriteBytes(AreaC() / "VOICE" / "take1.wav", "take one");
+    WriteBytes(AreaC() / "memo.txt", "hello");
     ASSERT_NO_FATAL_FAILURE(StartProgram());
     Doc().SetPcPath(QString::fromStdString(PcFolder().string()));
     if (c.chosen != nullptr && c.fromTree) {

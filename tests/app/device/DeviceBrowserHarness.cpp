@@ -145,38 +145,6 @@ void DeviceBrowserTest::MakeFolder(const fs::path& path) {
     fs::create_directories(path);
 }
 
-void DeviceBrowserTest::WriteFile(const fs::path& path, const std::string& bytes) {
-    fs::create_directories(path.parent_path());
-    std::ofstream(path, std::ios::binary) << bytes;
-}
-
-std::string DeviceBrowserTest::ReadFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
-}
-
-std::string DeviceBrowserTest::PatternBytes(std::size_t size, unsigned seed) {
-    std::string bytes(size, '\0');
-    unsigned v = seed;
-    for (char& c : bytes) {
-        v = v * 1103515245u + 12345u;
-        c = static_cast<char>(v >> 16);
-    }
-    return bytes;
-}
-
-std::vector<std::string> DeviceBrowserTest::EntryNames(const fs::path& folder) {
-    std::vector<std::string> names;
-    std::error_code error;
-    for (const auto& entry : fs::directory_iterator(folder, error)) {
-        names.push_back(entry.path().filename().string());
-    }
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
 void DeviceBrowserTest::SetRecorderIni(const std::string& text) {
     std::ofstream(m_recorderRoot / "recorder.ini", std::ios::binary) << text;
 }

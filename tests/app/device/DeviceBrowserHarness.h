@@ -21,6 +21,7 @@
 
 #include "app/MessageBox.h"
 #include "platform/Clock.h"
+#include "tests/app/common/TestSupport.h"
 
 class QLineEdit;
 class QTreeWidgetItem;
@@ -46,13 +47,6 @@ class CZLDDoc;
 namespace kemo::app::test {
 
 namespace fs = std::filesystem;
-
-struct Box {
-    QString caption;
-    QString text;
-    BoxIcon icon;
-    BoxButtons buttons;
-};
 
 // A context menu as it stood when it opened: its items, those of its sub-menus after them.
 struct MenuItemSeen {
@@ -89,12 +83,6 @@ protected:
     fs::path AreaD() const { return m_recorderRoot / "D"; }
     fs::path PcFolder() const { return m_root / "pc"; }
     void MakeFolder(const fs::path& path);
-    void WriteFile(const fs::path& path, const std::string& bytes);
-    static std::string ReadFile(const fs::path& path);
-    // Deterministic bytes, so a test can regenerate what it expects.
-    static std::string PatternBytes(std::size_t size, unsigned seed);
-    // Names directly in a folder, sorted.
-    static std::vector<std::string> EntryNames(const fs::path& folder);
     // Lines for ROOT/recorder/recorder.ini, read when the recorder is plugged in.
     void SetRecorderIni(const std::string& text);
 

@@ -31,10 +31,10 @@ protected:
     void SetUp() override {
         MakeFolder(AreaC() / "b");
         MakeFolder(AreaC() / "A");
-        WriteFile(AreaC() / "c.mp3", std::string(9, 'c'));
-        WriteFile(AreaC() / "B.WAV", std::string(2, 'b'));
-        WriteFile(AreaC() / "README", std::string(5, 'r'));
-        WriteFile(AreaC() / "z.txt", "");
+        WriteBytes(AreaC() / "c.mp3", std::string(9, 'c'));
+        WriteBytes(AreaC() / "B.WAV", std::string(2, 'b'));
+        WriteBytes(AreaC() / "README", std::string(5, 'r'));
+        WriteBytes(AreaC() / "z.txt", "");
         ASSERT_NO_FATAL_FAILURE(StartProgram());
     }
 };
@@ -94,9 +94,9 @@ TEST_F(DeviceListTest, TypeKeyIgnoresTheLetterCaseOfExtensions) {
 }
 
 TEST_F(DeviceListTest, StatusStripCountsAndSumsTheShownOrSelectedItems) {
-    WriteFile(AreaC() / "one.txt", "1");
-    WriteFile(AreaC() / "two.txt", "22");
-    WriteFile(AreaC() / "three.txt", "333");
+    WriteBytes(AreaC() / "one.txt", "1");
+    WriteBytes(AreaC() / "two.txt", "22");
+    WriteBytes(AreaC() / "three.txt", "333");
     ASSERT_NO_FATAL_FAILURE(StartProgram());
     ASSERT_EQ(ListNames().size(), 3u);
 
@@ -117,8 +117,8 @@ TEST_F(DeviceListTest, StatusStripCountsAndSumsTheShownOrSelectedItems) {
 class DeviceListModeTest : public DeviceBrowserTest, public ::testing::WithParamInterface<int> {};
 
 TEST_P(DeviceListModeTest, CtrlASelectsEveryItem) {
-    WriteFile(AreaC() / "one.txt", "1");
-    WriteFile(AreaC() / "two.txt", "22");
+    WriteBytes(AreaC() / "one.txt", "1");
+    WriteBytes(AreaC() / "two.txt", "22");
     MakeFolder(AreaC() / "SUB");
     ASSERT_NO_FATAL_FAILURE(StartProgram());
     List().SetViewMode(GetParam());
@@ -133,7 +133,7 @@ TEST_P(DeviceListModeTest, CtrlASelectsEveryItem) {
 }
 
 TEST_P(DeviceListModeTest, ViewModeChoosesTheShownViewAndTheMenuMarksIt) {
-    WriteFile(AreaC() / "one.txt", "1");
+    WriteBytes(AreaC() / "one.txt", "1");
     ASSERT_NO_FATAL_FAILURE(StartProgram());
     const int mode = GetParam();
 
@@ -162,8 +162,8 @@ INSTANTIATE_TEST_SUITE_P(Modes, DeviceListModeTest, ::testing::Values(0, 1, 2, 3
 // ---- moving between folders --------------------------------------------------------------------
 
 TEST_F(DeviceListTest, UpOneLevelClimbsToTheStorageAndStopsThere) {
-    WriteFile(AreaC() / "A" / "B" / "deep.txt", "d");
-    WriteFile(AreaC() / "top.txt", "t");
+    WriteBytes(AreaC() / "A" / "B" / "deep.txt", "d");
+    WriteBytes(AreaC() / "top.txt", "t");
     ASSERT_NO_FATAL_FAILURE(StartProgram());
     QTreeWidgetItem* a = Child(Top(0), "A");
     a->setExpanded(true);
@@ -185,7 +185,7 @@ TEST_F(DeviceListTest, UpOneLevelClimbsToTheStorageAndStopsThere) {
 }
 
 TEST_F(DeviceListTest, UpOneLevelToAHiddenFolderSelectsTheStorage) {
-    WriteFile(AreaC() / "A" / "B" / "deep.txt", "d");
+    WriteBytes(AreaC() / "A" / "B" / "deep.txt", "d");
     ASSERT_NO_FATAL_FAILURE(StartProgram());
     Child(Top(0), "A")->setExpanded(true);
     Tree().setCurrentItem(Child(Child(Top(0), "A"), "B"));
@@ -200,8 +200,8 @@ TEST_F(DeviceListTest, UpOneLevelToAHiddenFolderSelectsTheStorage) {
 }
 
 TEST_F(DeviceListTest, DoubleClickOpensAFolderAndIgnoresAFile) {
-    WriteFile(AreaC() / "VOICE" / "take1.wav", "x");
-    WriteFile(AreaC() / "memo.txt", "m");
+    WriteBytes(AreaC() / "VOICE" / "take1.wav", "x");
+    WriteBytes(AreaC() / "memo.txt", "m");
     ASSERT_NO_FATAL_FAILURE(StartProgram());
     const auto doubleClick = [this](const QString& name) {
         const std::vector<QString> names = ListNames();

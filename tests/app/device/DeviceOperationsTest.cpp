@@ -54,7 +54,7 @@ TEST_F(DeviceOperationsTest, NewFolderFromTheTreeIsMadeAndItsLabelEdited) {
 }
 
 TEST_F(DeviceOperationsTest, NewFolderInACollapsedFolderOpensItAndEditsTheNewNode) {
-    WriteFile(AreaC() / "VOICE" / "take1.wav", "x");
+    WriteBytes(AreaC() / "VOICE" / "take1.wav", "x");
     MakeFolder(AreaC() / "MP3");
     ASSERT_NO_FATAL_FAILURE(StartProgram());
     QTreeWidgetItem* voice = Child(Top(0), "VOICE");
@@ -98,7 +98,7 @@ class FileCountTest : public DeviceBrowserTest, public ::testing::WithParamInter
 
 TEST_P(FileCountTest, FolderWith255ItemsTakesOneMoreAnd256TakeNone) {
     for (int i = 0; i < 255; ++i) {
-        WriteFile(AreaC() / ("f" + std::to_string(1000 + i) + ".txt"), "");
+        WriteBytes(AreaC() / ("f" + std::to_string(1000 + i) + ".txt"), "");
     }
     ASSERT_NO_FATAL_FAILURE(StartProgram());
     ASSERT_EQ(ListNames().size(), 255u);
@@ -128,8 +128,8 @@ INSTANTIATE_TEST_SUITE_P(Panes, FileCountTest, ::testing::Values(Pane::Tree, Pan
 // ---- rename -----------------------------------------------------------------------------------
 
 TEST_F(DeviceOperationsTest, ListRenameToAnotherLetterCaseIsSent) {
-    WriteFile(AreaC() / "a", "alpha");
-    WriteFile(AreaC() / "b", "beta");
+    WriteBytes(AreaC() / "a", "alpha");
+    WriteBytes(AreaC() / "b", "beta");
     ASSERT_NO_FATAL_FAILURE(StartProgram());
     SelectInList({"a"});
 
@@ -139,13 +139,13 @@ TEST_F(DeviceOperationsTest, ListRenameToAnotherLetterCaseIsSent) {
 
     EXPECT_TRUE(m_boxes.empty());
     EXPECT_EQ(EntryNames(AreaC()), (std::vector<std::string>{"A", "b"}));
-    EXPECT_EQ(ReadFile(AreaC() / "A"), "alpha");
+    EXPECT_EQ(ReadBytes(AreaC() / "A"), "alpha");
     EXPECT_EQ(ListNames(), (std::vector<QString>{"A", "b"}));
 }
 
 TEST_F(DeviceOperationsTest, ListRenameToAnotherItemsNameIsRefusedAndEditedAgain) {
-    WriteFile(AreaC() / "a.txt", "alpha");
-    WriteFile(AreaC() / "b.txt", "beta");
+    WriteBytes(AreaC() / "a.txt", "alpha");
+    WriteBytes(AreaC() / "b.txt", "beta");
     ASSERT_NO_FATAL_FAILURE(StartProgram());
     SelectInList({"a.txt"});
 
@@ -213,7 +213,7 @@ class DeleteOneTest : public DeviceBrowserTest,
 
 TEST_P(DeleteOneTest, AsksByNameAndDeletesOnlyOnYes) {
     const DeleteOneCase c = GetParam();
-    WriteFile(AreaC() / "OLD" / "inside.txt", "x");
+    WriteBytes(AreaC() / "OLD" / "inside.txt", "x");
     MakeFolder(AreaC() / "KEEP");
     ASSERT_NO_FATAL_FAILURE(StartProgram());
     m_answer = c.answer;
@@ -273,9 +273,9 @@ class DeleteManyTest : public DeviceBrowserTest,
 TEST_P(DeleteManyTest, QuestionFollowsTheLanguage) {
     const DeleteManyCase c = GetParam();
     MakeFolder(AreaC() / "DIR");
-    WriteFile(AreaC() / "one.txt", "1");
-    WriteFile(AreaC() / "two.txt", "2");
-    WriteFile(AreaC() / "stay.txt", "3");
+    WriteBytes(AreaC() / "one.txt", "1");
+    WriteBytes(AreaC() / "two.txt", "2");
+    WriteBytes(AreaC() / "stay.txt", "3");
     Start start;
     start.languageId = c.languageId;
     start.languageFile = c.languageFile;
@@ -317,9 +317,9 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(DeviceOperationsTest, UploadBringsEveryByteToThePcFolder) {
     const std::string first = PatternBytes(1000, 1);
     const std::string second = PatternBytes(2000, 2);
-    WriteFile(AreaC() / "first.bin", first);
-    WriteFile(AreaC() / "second.bin", second);
-    WriteFile(AreaC() / "left.bin", "not chosen");
+    WriteBytes(AreaC() / "first.bin", first);
+    WriteBytes(AreaC() / "second.bin", second);
+    WriteBytes(AreaC() / "left.bin", "not chosen");
     ASSERT_NO_FATAL_FAILURE(StartProgram());
     Doc().SetPcPath(QString::fromStdString(PcFolder().string()));
     SelectInList({"first.bin", "second.bin"});
@@ -332,8 +332,8 @@ TEST_F(DeviceOperationsTest, UploadBringsEveryByteToThePcFolder) {
     ASSERT_TRUE(TickUntilIdle());
     EXPECT_TRUE(m_boxes.empty());
     EXPECT_EQ(EntryNames(PcFolder()), (std::vector<std::string>{"first.bin", "second.bin"}));
-    EXPECT_EQ(ReadFile(PcFolder() / "first.bin"), first);
-    EXPECT_EQ(ReadFile(PcFolder() / "second.bin"), second);
+    EXPECT_EQ(ReadBytes(PcFolder() / "first.bin"), first);
+    EXPECT_EQ(ReadBytes(PcFolder() / "second.bin"), second);
     EXPECT_TRUE(Frame().Router().StateOf(cmd::kCheckConnection).enabled);
 }
 

@@ -19,7 +19,7 @@ using DeviceTreeTest = DeviceBrowserTest;
 TEST_F(DeviceTreeTest, ConnectedStartShowsBothStoragesWithTheSystemOneListed) {
     MakeFolder(AreaC() / "VOICE");
     MakeFolder(AreaC() / "MP3");
-    WriteFile(AreaC() / "memo.txt", "hello");
+    WriteBytes(AreaC() / "memo.txt", "hello");
     ASSERT_NO_FATAL_FAILURE(StartProgram());
 
     EXPECT_EQ(TopLabels(), (std::vector<QString>{"C:[System]", "D:[SDCard]"}));
@@ -48,11 +48,11 @@ TEST_F(DeviceTreeTest, StartWithoutRecorderLeavesTheTreeEmpty) {
 
 TEST_F(DeviceTreeTest, ExpandButtonsSitExactlyOnFoldersWithSubfolders) {
     MakeFolder(AreaC() / "ALPHA" / "INNER");
-    WriteFile(AreaC() / "BETA" / "only-a-file.txt", "x");
+    WriteBytes(AreaC() / "BETA" / "only-a-file.txt", "x");
     MakeFolder(AreaC() / "GAMMA" / "G1" / "DEEP");
     MakeFolder(AreaC() / "GAMMA" / "G2");
     MakeFolder(AreaC() / "GAMMA" / "G3");
-    WriteFile(AreaC() / "GAMMA" / "g.txt", "y");
+    WriteBytes(AreaC() / "GAMMA" / "g.txt", "y");
     ASSERT_NO_FATAL_FAILURE(StartProgram());
 
     QTreeWidgetItem* system = Top(0);

@@ -27,12 +27,12 @@ protected:
 };
 
 TEST_F(PcFolderDownloadTest, SendsTheFoldersWithTheirTreeBelowTheDeviceFolder) {
-    WriteFile(Pc("album/a.bin"), std::string(3000, 'a'));
-    WriteFile(Pc("album/sub/b.bin"), std::string(2000, 'b'));
-    WriteFile(Pc("album/sub/deeper/c.bin"), std::string(1500, 'c'));
+    WriteBytes(Pc("album/a.bin"), std::string(3000, 'a'));
+    WriteBytes(Pc("album/sub/b.bin"), std::string(2000, 'b'));
+    WriteBytes(Pc("album/sub/deeper/c.bin"), std::string(1500, 'c'));
     fs::create_directories(Pc("album/empty"));
-    WriteFile(Pc("notes/n.txt"), std::string(1200, 'n'));
-    WriteFile(Pc("left.txt"), "not selected");
+    WriteBytes(Pc("notes/n.txt"), std::string(1200, 'n'));
+    WriteBytes(Pc("left.txt"), "not selected");
     ASSERT_NO_FATAL_FAILURE(StartIn("D:\\VOICE"));
     Select({"album", "notes"});
     List().OnCommand(cmd::kFolderDownload);
@@ -41,17 +41,17 @@ TEST_F(PcFolderDownloadTest, SendsTheFoldersWithTheirTreeBelowTheDeviceFolder) {
     const fs::path voice = AreaD() / "VOICE";
     EXPECT_EQ(EntryNames(voice), (Names{"album", "notes"}));
     EXPECT_EQ(EntryNames(voice / "album"), (Names{"a.bin", "empty", "sub"}));
-    EXPECT_EQ(ReadFile(voice / "album" / "a.bin"), std::string(3000, 'a'));
-    EXPECT_EQ(ReadFile(voice / "album" / "sub" / "b.bin"), std::string(2000, 'b'));
-    EXPECT_EQ(ReadFile(voice / "album" / "sub" / "deeper" / "c.bin"), std::string(1500, 'c'));
+    EXPECT_EQ(ReadBytes(voice / "album" / "a.bin"), std::string(3000, 'a'));
+    EXPECT_EQ(ReadBytes(voice / "album" / "sub" / "b.bin"), std::string(2000, 'b'));
+    EXPECT_EQ(ReadBytes(voice / "album" / "sub" / "deeper" / "c.bin"), std::string(1500, 'c'));
     EXPECT_EQ(EntryNames(voice / "album" / "empty"), Names{});
-    EXPECT_EQ(ReadFile(voice / "notes" / "n.txt"), std::string(1200, 'n'));
+    EXPECT_EQ(ReadBytes(voice / "notes" / "n.txt"), std::string(1200, 'n'));
     EXPECT_EQ(Frame().m_bIdle, 1);
 }
 
 TEST_F(PcFolderDownloadTest, MoreThanTheQueuesHoldIsRefusedAndNothingStarts) {
     for (int i = 0; i < 1001; ++i) {
-        WriteFile(Pc("big/f" + std::to_string(i)), "x");
+        WriteBytes(Pc("big/f" + std::to_string(i)), "x");
     }
     ASSERT_NO_FATAL_FAILURE(StartIn("D:"));
     Select({"big"});
@@ -63,7 +63,7 @@ TEST_F(PcFolderDownloadTest, MoreThanTheQueuesHoldIsRefusedAndNothingStarts) {
 
 TEST_F(PcFolderDownloadTest, ExactlyAThousandFilesFit) {
     for (int i = 0; i < 1000; ++i) {
-        WriteFile(Pc("big/f" + std::to_string(i)), "x");
+        WriteBytes(Pc("big/f" + std::to_string(i)), "x");
     }
     ASSERT_NO_FATAL_FAILURE(StartIn("D:"));
     Select({"big"});
@@ -74,10 +74,10 @@ TEST_F(PcFolderDownloadTest, ExactlyAThousandFilesFit) {
 }
 
 TEST_F(PcFolderDownloadTest, MoreThanTheFreeSpaceIsRefusedAndNothingStarts) {
-    WriteFile(Root() / "recorder" / "recorder.ini",
-              "[Storage]\nSdCardTotalBytes=65536\n[Timing]\nPendingBusyMs=30\n");
-    WriteFile(Pc("album/a.bin"), std::string(40 * 1024, 'a'));
-    WriteFile(Pc("album/sub/b.bin"), std::string(30 * 1024, 'b'));
+    WriteBytes(Root() / "recorder" / "recorder.ini",
+               "[Storage]\nSdCardTotalBytes=65536\n[Timing]\nPendingBusyMs=30\n");
+    WriteBytes(Pc("album/a.bin"), std::string(40 * 1024, 'a'));
+    WriteBytes(Pc("album/sub/b.bin"), std::string(30 * 1024, 'b'));
     ASSERT_NO_FATAL_FAILURE(StartIn("D:"));
     Select({"album"});
     List().OnCommand(cmd::kFolderDownload);
@@ -87,7 +87,7 @@ TEST_F(PcFolderDownloadTest, MoreThanTheFreeSpaceIsRefusedAndNothingStarts) {
 }
 
 TEST_F(PcFolderDownloadTest, WithoutADeviceFolderItAsksForTheCheckFirst) {
-    WriteFile(Pc("album/a.bin"), "a");
+    WriteBytes(Pc("album/a.bin"), "a");
     ASSERT_NO_FATAL_FAILURE(StartIn(""));
     Select({"album"});
     List().OnCommand(cmd::kFolderDownload);

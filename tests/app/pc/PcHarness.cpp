@@ -28,42 +28,6 @@
 
 namespace kemo::app::test {
 
-namespace {
-
-// The English file with every value replaced by "SECTION/KEY", so a box shows which text it got.
-std::string NamedCatalog() {
-    std::ifstream in(KEMO_LANGUAGE_SOURCE);
-    EXPECT_TRUE(in.good()) << KEMO_LANGUAGE_SOURCE;
-    std::ostringstream out;
-    std::string line;
-    std::string section;
-    while (std::getline(in, line)) {
-        if (line.empty() || line.front() == ';') {
-            continue;
-        }
-        if (line.front() == '[') {
-            section = line.substr(1, line.find(']') - 1);
-            out << line << '\n';
-            continue;
-        }
-        const std::size_t equals = line.find('=', 1);
-        if (equals == std::string::npos) {
-            continue;
-        }
-        const std::string key = line.substr(0, equals);
-        const std::string name = section + "/" + key;
-        out << key << '=' << (name == "FILE_ETC/IDS_NEW_FOLDER" ? "New Folder" : name) << '\n';
-    }
-    return out.str();
-}
-
-}  // namespace
-
-void PrintTo(const Box& box, std::ostream* out) {
-    *out << "{\"" << box.caption.toStdString() << "\", \"" << box.text.toStdString() << "\""
-         << (box.buttons == BoxButtons::YesNo ? ", yes/no}" : "}");
-}
-
 void PrintTo(const MenuItemSeen& item, std::ostream* out) {
     *out << "{\"" << item.text.toStdString() << "\"" << (item.enabled ? "" : ", greyed")
          << (item.checked ? ", checked}" : "}");
@@ -71,30 +35,6 @@ void PrintTo(const MenuItemSeen& item, std::ostream* out) {
 
 QString Named(const char* section, const char* key) {
     return QLatin1String(section) + QLatin1Char('/') + QLatin1String(key);
-}
-
-void WriteFile(const fs::path& path, const std::string& bytes) {
-    fs::create_directories(path.parent_path());
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << bytes;
-    ASSERT_TRUE(out.good()) << path;
-}
-
-std::string ReadFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream content;
-    content << in.rdbuf();
-    return content.str();
-}
-
-Names EntryNames(const fs::path& folder) {
-    Names names;
-    std::error_code error;
-    for (const auto& entry : fs::directory_iterator(folder, error)) {
-        names.push_back(entry.path().filename().string());
-    }
-    std::sort(names.begin(), names.end());
-    return names;
 }
 
 PcTest::PcTest() : m_previousDirectory(QDir::currentPath()) {
@@ -108,9 +48,10 @@ PcTest::PcTest() : m_previousDirectory(QDir::currentPath()) {
     fs::create_directories(m_root / "recorder" / "C");
     fs::create_directories(m_root / "recorder" / "D");
     fs::create_directories(m_root / "pc");
-    WriteFile(m_root / "wd" / "KEMO_def.txt", NamedCatalog());
-    WriteFile(m_root / "recorder" / "recorder.ini",
-              "[Timing]\nPendingBusyMs=30\nReceiveBufferBytes=1048576\nDrainBytesPerMs=1048576\n");
+    WriteBytes(m_root / "wd" / "KEMO_def.txt",
+               NamedCatalog({{"FILE_ETC/IDS_NEW_FOLDER", "New Folder"}}));
+    WriteBytes(m_root / "recorder" / "recorder.ini",
+               "[Timing]\nPendingBusyMs=30\nReceiveBufferBytes=1048576\nDrainBytesPerMs=1048576\n");
     EXPECT_TRUE(QDir::setCurrent(Q(m_root / "wd")));
     SetMessageBoxHook(
         [this](const QString& caption, const QString& text, BoxIcon icon, BoxButtons buttons) {

@@ -20,6 +20,7 @@
 
 #include "app/MessageBox.h"
 #include "platform/Clock.h"
+#include "tests/app/common/TestSupport.h"
 
 class QAbstractItemView;
 class QLineEdit;
@@ -44,15 +45,6 @@ namespace kemo::app::test {
 
 namespace fs = std::filesystem;
 using Names = std::vector<std::string>;
-
-struct Box {
-    QString caption;
-    QString text;
-    BoxIcon icon = BoxIcon::Stop;
-    BoxButtons buttons = BoxButtons::Ok;
-    bool operator==(const Box&) const = default;
-};
-void PrintTo(const Box& box, std::ostream* out);
 
 struct MenuItemSeen {
     QString text;
@@ -107,10 +99,5 @@ private:
     std::unique_ptr<recorder::AttachedRecorder> m_recorder;
     std::unique_ptr<CZLDApp> m_app;
 };
-
-void WriteFile(const fs::path& path, const std::string& bytes);
-std::string ReadFile(const fs::path& path);
-// Names directly in a folder (hidden ones too), sorted.
-Names EntryNames(const fs::path& folder);
 
 }  // namespace kemo::app::test

@@ -23,10 +23,10 @@ namespace {
 class PcListTest : public PcTest {
 protected:
     void SetUp() override {
-        WriteFile(Pc("a.txt"), "alpha");
-        WriteFile(Pc("other.txt"), "other");
-        WriteFile(Pc(".hidden"), "hidden");
-        WriteFile(Pc("docs/inner/deep.txt"), "deep");
+        WriteBytes(Pc("a.txt"), "alpha");
+        WriteBytes(Pc("other.txt"), "other");
+        WriteBytes(Pc(".hidden"), "hidden");
+        WriteBytes(Pc("docs/inner/deep.txt"), "deep");
         ASSERT_NO_FATAL_FAILURE(Start());
         ASSERT_NO_FATAL_FAILURE(ShowPcFolder(Pc()));
         ASSERT_EQ(Shown(), (Names{"docs", "a.txt", "other.txt"}));
@@ -44,7 +44,7 @@ TEST_F(PcListTest, RenameThroughTheEditorRenamesOnDiskAndInTheList) {
     ASSERT_NO_FATAL_FAILURE(RenameByTyping(QStringLiteral("b.txt")));
     EXPECT_TRUE(m_boxes.empty());
     EXPECT_EQ(EntryNames(Pc()), (Names{".hidden", "b.txt", "docs", "other.txt"}));
-    EXPECT_EQ(ReadFile(Pc("b.txt")), "alpha");
+    EXPECT_EQ(ReadBytes(Pc("b.txt")), "alpha");
     EXPECT_EQ(Shown(), (Names{"docs", "b.txt", "other.txt"}));
     EXPECT_EQ(List().StatusText().left(5), QStringLiteral("b.txt"))
         << "the renamed item is selected";
@@ -58,7 +58,7 @@ TEST_F(PcListTest, RenameOfAFolderRelabelsItsTreeNode) {
     ASSERT_TRUE(List().OnCommand(cmd::kFileRename));
     ASSERT_NO_FATAL_FAILURE(TypeIntoEditor(View(), QStringLiteral("papers")));
     EXPECT_TRUE(m_boxes.empty());
-    EXPECT_EQ(ReadFile(Pc("papers/inner/deep.txt")), "deep");
+    EXPECT_EQ(ReadBytes(Pc("papers/inner/deep.txt")), "deep");
     EXPECT_TRUE(Tree().FindNodesByPath(Q(Pc("docs"))).empty());
     const auto renamed = Tree().FindNodesByPath(Q(Pc("papers")));
     ASSERT_EQ(renamed.size(), 1u);
@@ -84,8 +84,8 @@ TEST_P(PcListRenameRefusalTest, IsRefusedWithNothingChangedAndEditingAgain) {
     ASSERT_EQ(m_boxes.size(), 1u);
     EXPECT_EQ(m_boxes[0], (Box{Named("MESSAGE_CAPTION", refusal.caption), refusal.text}));
     EXPECT_EQ(EntryNames(Pc()), (Names{".hidden", "a.txt", "docs", "other.txt"}));
-    EXPECT_EQ(ReadFile(Pc("other.txt")), "other");
-    EXPECT_EQ(ReadFile(Pc(".hidden")), "hidden");
+    EXPECT_EQ(ReadBytes(Pc("other.txt")), "other");
+    EXPECT_EQ(ReadBytes(Pc(".hidden")), "hidden");
     EXPECT_EQ(Shown(), (Names{"docs", "a.txt", "other.txt"}));
     QLineEdit* edit = OpenEditor(View());
     ASSERT_NE(edit, nullptr) << "editing starts again";
@@ -132,15 +132,15 @@ TEST_F(PcListTest, DeleteAnsweredNoKeepsEverything) {
     ASSERT_EQ(m_boxes.size(), 1u);
     EXPECT_EQ(m_boxes[0].buttons, BoxButtons::YesNo);
     EXPECT_EQ(EntryNames(Pc()), (Names{".hidden", "a.txt", "docs", "other.txt"}));
-    EXPECT_EQ(ReadFile(Pc("docs/inner/deep.txt")), "deep");
+    EXPECT_EQ(ReadBytes(Pc("docs/inner/deep.txt")), "deep");
     EXPECT_EQ(Shown(), (Names{"docs", "a.txt", "other.txt"}));
 }
 
 TEST_F(PcListTest, DeleteOfSeveralRemovesFoldersWithTheirContents) {
     // A read-only file inside goes too; a link inside goes without what it points to.
-    WriteFile(Root() / "outside" / "keep.txt", "keep");
+    WriteBytes(Root() / "outside" / "keep.txt", "keep");
     fs::create_directory_symlink(Root() / "outside", Pc("docs/link"));
-    WriteFile(Pc("docs/ro.txt"), "ro");
+    WriteBytes(Pc("docs/ro.txt"), "ro");
     fs::permissions(Pc("docs/ro.txt"), fs::perms::owner_read);
     Tree().Tree()->currentItem()->setExpanded(true);
     ASSERT_EQ(Tree().FindNodesByPath(Q(Pc("docs"))).size(), 1u);
@@ -151,7 +151,7 @@ TEST_F(PcListTest, DeleteOfSeveralRemovesFoldersWithTheirContents) {
     EXPECT_EQ(m_boxes[0].text, Named("ETC", "IDS_DELETE_A_FILE") + QStringLiteral("2 files?"));
     EXPECT_EQ(EntryNames(Pc()), (Names{".hidden", "other.txt"}));
     EXPECT_EQ(Shown(), (Names{"other.txt"}));
-    EXPECT_EQ(ReadFile(Root() / "outside" / "keep.txt"), "keep");
+    EXPECT_EQ(ReadBytes(Root() / "outside" / "keep.txt"), "keep");
     EXPECT_TRUE(Tree().FindNodesByPath(Q(Pc("docs"))).empty()) << "its tree node goes too";
 }
 
@@ -200,7 +200,7 @@ class PcNewFolderNameTest : public PcTest, public ::testing::WithParamInterface<
 TEST_P(PcNewFolderNameTest, IsTheFirstFreeName) {
     ASSERT_NO_FATAL_FAILURE(Start());
     for (const std::string& name : GetParam().existing) {
-        WriteFile(Pc(name), "");  // a file takes the name as well as a folder does
+        WriteBytes(Pc(name), "");  // a file takes the name as well as a folder does
     }
     EXPECT_EQ(NextNewFolderName(Q(Pc())), QString::fromUtf8(GetParam().expected));
 }

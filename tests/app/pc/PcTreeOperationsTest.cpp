@@ -17,8 +17,8 @@ namespace {
 class PcTreeTest : public PcTest {
 protected:
     void SetUp() override {
-        WriteFile(Pc("docs/inner/deep.txt"), "deep");
-        WriteFile(Pc("taken/x.txt"), "x");
+        WriteBytes(Pc("docs/inner/deep.txt"), "deep");
+        WriteBytes(Pc("taken/x.txt"), "x");
         ASSERT_NO_FATAL_FAILURE(Start());
         ASSERT_NO_FATAL_FAILURE(ShowPcFolder(Pc()));
         Tree().Tree()->currentItem()->setExpanded(true);
@@ -40,7 +40,7 @@ protected:
 TEST_F(PcTreeTest, RenameOfAFolderNodeRenamesTheFolderAndShowsIt) {
     ASSERT_NO_FATAL_FAILURE(RenameDocs(QStringLiteral("papers")));
     EXPECT_TRUE(m_boxes.empty());
-    EXPECT_EQ(ReadFile(Pc("papers/inner/deep.txt")), "deep");
+    EXPECT_EQ(ReadBytes(Pc("papers/inner/deep.txt")), "deep");
     EXPECT_FALSE(fs::exists(Pc("docs")));
     QTreeWidgetItem* node = Node(Pc("papers"));
     ASSERT_NE(node, nullptr);
@@ -72,7 +72,7 @@ TEST_P(PcTreeRenameRefusalTest, KeepsTheFolderAndEditsAgain) {
     ASSERT_EQ(m_boxes.size(), 1u);
     EXPECT_EQ(m_boxes[0], (Box{Named("MESSAGE_CAPTION", r.caption), r.text}));
     EXPECT_EQ(EntryNames(Pc()), (Names{"docs", "taken"}));
-    EXPECT_EQ(ReadFile(Pc("taken/x.txt")), "x");
+    EXPECT_EQ(ReadBytes(Pc("taken/x.txt")), "x");
     ASSERT_NE(Node(Pc("docs")), nullptr);
     EXPECT_EQ(Node(Pc("docs"))->text(0), QStringLiteral("docs"));
     EXPECT_NE(OpenEditor(View()), nullptr) << "editing starts again";
@@ -125,7 +125,7 @@ TEST_F(PcTreeTest, DeleteAnsweredNoKeepsTheFolder) {
     Tree().Tree()->setCurrentItem(Node(Pc("docs")));
     Tree().OnCommand(cmd::kFileDelete);
     ASSERT_EQ(m_boxes.size(), 1u);
-    EXPECT_EQ(ReadFile(Pc("docs/inner/deep.txt")), "deep");
+    EXPECT_EQ(ReadBytes(Pc("docs/inner/deep.txt")), "deep");
     EXPECT_NE(Node(Pc("docs")), nullptr);
 }
 

@@ -21,6 +21,7 @@
 
 #include "app/MessageBox.h"
 #include "platform/Clock.h"
+#include "tests/app/common/TestSupport.h"
 
 namespace kemo::recorder {
 class AttachedRecorder;
@@ -35,76 +36,6 @@ class CZLDApp;
 namespace kemo::app::test {
 
 namespace fs = std::filesystem;
-
-// A fresh folder below the system's temporary folder, removed with everything in it.
-class TempFolder {
-public:
-    TempFolder();
-    ~TempFolder();
-    TempFolder(const TempFolder&) = delete;
-    TempFolder& operator=(const TempFolder&) = delete;
-    const fs::path& Path() const { return m_path; }
-
-private:
-    fs::path m_path;
-};
-
-// The process's working directory while alive (the catalog resolves its file from it).
-class ScopedWorkingDirectory {
-public:
-    explicit ScopedWorkingDirectory(const fs::path& folder);
-    ~ScopedWorkingDirectory();
-    ScopedWorkingDirectory(const ScopedWorkingDirectory&) = delete;
-    ScopedWorkingDirectory& operator=(const ScopedWorkingDirectory&) = delete;
-
-private:
-    QString m_previous;
-};
-
-void WriteBytes(const fs::path& path, const std::string& bytes);
-std::string ReadBytes(const fs::path& path);
-// Whether the file holds exactly these bytes; says only sizes and the first difference.
-::testing::AssertionResult HoldsBytes(const fs::path& path, const std::string& expected);
-// Deterministic bytes, different for every seed, so each file's content is its own.
-std::string PatternBytes(std::size_t size, unsigned seed);
-// Names directly in a folder, sorted; a missing folder has none.
-std::vector<std::string> EntryNames(const fs::path& folder);
-
-// The English language file with every value replaced by "SECTION/KEY" (so a caption shows
-// which text it was given), and the values in `overrides` (keyed "SECTION/KEY") as given.
-std::string NamedCatalog(const std::map<std::string, std::string>& overrides = {});
-// What the named catalog says for a message box's caption and text.
-QString CaptionOf(const char* key);
-QString TextOf(const char* key);
-
-struct Box {
-    QString caption;
-    QString text;
-    BoxIcon icon = BoxIcon::Stop;
-    BoxButtons buttons = BoxButtons::Ok;
-    bool operator==(const Box&) const = default;
-};
-void PrintTo(const Box& box, std::ostream* out);
-
-// Answers every message box while alive and keeps what each one said.
-class BoxRecorder {
-public:
-    BoxRecorder();
-    ~BoxRecorder();
-    BoxRecorder(const BoxRecorder&) = delete;
-    BoxRecorder& operator=(const BoxRecorder&) = delete;
-
-    const std::vector<Box>& Shown() const { return m_shown; }
-    void Clear() { m_shown.clear(); }
-    void SetAnswer(BoxAnswer answer) { m_answer = answer; }
-    // Runs as each box is shown, before it is answered.
-    void SetObserver(std::function<void()> observer) { m_observer = std::move(observer); }
-
-private:
-    std::vector<Box> m_shown;
-    BoxAnswer m_answer = BoxAnswer::Yes;
-    std::function<void()> m_observer;
-};
 
 // A SYSTEM folder beside the program (the test binary) while alive, as the installation
 // medium puts it there.

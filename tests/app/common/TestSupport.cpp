@@ -1,0 +1,148 @@
+// SPDX-License-Identifier: MIT
+#include "TestSupport.h"
+
+#include <unistd.h>
+
+#include <QDir>
+
+#include <algorithm>
+#include <fstream>
+#include <sstream>
+
+namespace kemo::app::test {
+
+TempFolder::TempFolder() {
+    std::string pattern = (fs::temp_directory_path() / "kemo-test-XXXXXX").string();
+    const char* made = ::mkdtemp(pattern.data());
+    if (made == nullptr) {
+        ADD_FAILURE() << "no temporary folder";
+        return;
+    }
+    m_path = made;
+}
+
+TempFolder::~TempFolder() {
+    std::error_code ignored;
+    fs::remove_all(m_path, ignored);
+}
+
+ScopedWorkingDirectory::ScopedWorkingDirectory(const fs::path& folder)
+    : m_previous(QDir::currentPath()) {
+    EXPECT_TRUE(QDir::setCurrent(QString::fromStdString(folder.string())));
+}
+
+ScopedWorkingDirectory::~ScopedWorkingDirectory() {
+    QDir::setCurrent(m_previous);
+}
+
+void WriteBytes(const fs::path& path, const std::string& bytes) {
+    fs::create_directories(path.parent_path());
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << bytes;
+    ASSERT_TRUE(out.good()) << path;
+}
+
+std::string ReadBytes(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream content;
+    content << in.rdbuf();
+    return content.str();
+}
+
+::testing::AssertionResult HoldsBytes(const fs::path& path, const std::string& expected) {
+    if (!fs::is_regular_file(path)) {
+        return ::testing::AssertionFailure() << path << " is not a file";
+    }
+    const std::string actual = ReadBytes(path);
+    if (actual == expected) {
+        return ::testing::AssertionSuccess();
+    }
+    const auto diff = std::mismatch(actual.begin(), actual.end(), expected.begin(), expected.end());
+    return ::testing::AssertionFailure()
+           << path << " holds " << actual.size() << " bytes, expected " << expected.size()
+           << "; first difference at byte " << (diff.first - actual.begin());
+}
+
+std::string PatternBytes(std::size_t size, unsigned seed) {
+    std::string bytes(size, '\0');
+    std::uint32_t state = 2463534242u ^ (seed * 0x9E3779B9u);
+    for (char& byte : bytes) {
+        state ^= state << 13;
+        state ^= state >> 17;
+        state ^= state << 5;
+        byte = static_cast<char>(state & 0xFF);
+    }
+    return bytes;
+}
+
+std::vector<std::string> EntryNames(const fs::path& folder) {
+    std::vector<std::string> names;
+    std::error_code error;
+    for (const auto& entry : fs::directory_iterator(folder, error)) {
+        names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+std::string NamedCatalog(const std::map<std::string, std::string>& overrides) {
+    std::ifstream in(KEMO_LANGUAGE_SOURCE);
+    EXPECT_TRUE(in.good()) << KEMO_LANGUAGE_SOURCE;
+    std::ostringstream out;
+    std::string line;
+    std::string section;
+    while (std::getline(in, line)) {
+        if (line.empty() || line.front() == ';') {
+            continue;
+        }
+        if (line.front() == '[') {
+            section = line.substr(1, line.find(']') - 1);
+            out << line << '\n';
+            continue;
+        }
+        const std::size_t equals = line.find('=', 1);  // the key "|" is one character
+        if (equals == std::string::npos) {
+            continue;
+        }
+        const std::string key = line.substr(0, equals);
+        const std::string name = section + "/" + key;
+        const auto given = overrides.find(name);
+        out << key << '=' << (given != overrides.end() ? given->second : name) << '\n';
+    }
+    return out.str();
+}
+
+QString CaptionOf(const char* key) {
+    return QStringLiteral("MESSAGE_CAPTION/") + QLatin1String(key);
+}
+
+QString TextOf(const char* key) {
+    return QStringLiteral("LOADSTRING/") + QLatin1String(key);
+}
+
+void PrintTo(const Box& box, std::ostream* out) {
+    static constexpr const char* kIcons[] = {"stop", "question", "exclamation", "information"};
+    *out << "{\"" << box.caption.toStdString() << "\", \"" << box.text.toStdString() << "\", "
+         << kIcons[static_cast<int>(box.icon)]
+         << (box.buttons == BoxButtons::YesNo ? ", yes/no}" : "}");
+}
+
+BoxRecorder::BoxRecorder() {
+    SetMessageBoxHook(
+        [this](const QString& caption, const QString& text, BoxIcon icon, BoxButtons buttons) {
+            m_shown.push_back({caption, text, icon, buttons});
+            if (m_observer) {
+                m_observer();
+            }
+            if (buttons == BoxButtons::Ok) {
+                return BoxAnswer::Ok;
+            }
+            return m_answer;
+        });
+}
+
+BoxRecorder::~BoxRecorder() {
+    SetMessageBoxHook(nullptr);
+}
+
+}  // namespace kemo::app::test
