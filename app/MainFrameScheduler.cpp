@@ -28,13 +28,6 @@ namespace {
 enum PendingOp { kFormat = 0, kFolders = 1, kDownload = 3, kUpload = 4, kRename = 5, kDelete = 6 };
 enum Icon { kStop = 0, kInformation = 1, kExclamation = 2 };
 
-// Uploads land beside their target first, so a failed one never replaces a file the user had.
-QString PartialPathFor(const QString& pcPath) {
-    const QFileInfo target(pcPath);
-    return target.dir().filePath(QStringLiteral(".") + target.fileName() +
-                                 QStringLiteral(".kemo-part"));
-}
-
 }  // namespace
 
 // ---- queues -----------------------------------------------------------------------------------
@@ -418,15 +411,14 @@ void CMainFrame::TransferNext(int index) {
         ShowMessage("IDS_DOWNLOAD_A_FILE_HAS_FAILED", "IDS_MSG_NOTFILEDOWNLOAD", kStop);
         return;
     }
-    const LinkStatus r =
-        wire ? LinkBeginUpload(PartialPathFor(pc).toStdString(), *wire) : LinkStatus::SendFailed;
+    // The link writes beside the PC file and replaces it only with a complete, verified copy.
+    const LinkStatus r = wire ? LinkBeginUpload(pc.toStdString(), *wire) : LinkStatus::SendFailed;
     if (r == LinkStatus::Running) {
         if (m_pProgressDlg) {
             m_pProgressDlg->SetPaths(device, pc);
         }
         return;
     }
-    QFile::remove(PartialPathFor(pc));
     CloseProgressWindow();
     ClearTransferQueue();
     ShowMessage("IDS_UPLOADING_HAS_FAILED", "IDS_MSG_NOTFILEUPLOAD", kExclamation);
@@ -444,14 +436,7 @@ void CMainFrame::TickTransfer() {
     if (r == LinkStatus::Running) {
         return;
     }
-    const std::size_t index = static_cast<std::size_t>(m_nTransferIndex);
-    const QString pc = index < m_aTransferPcPath.size() ? m_aTransferPcPath[index] : QString();
     if (r == LinkStatus::Ok) {
-        if (!download) {
-            // The complete file takes the place of any older one only now.
-            QFile::remove(pc);
-            QFile::rename(PartialPathFor(pc), pc);
-        }
         if (m_pProgressDlg && m_pProgressDlg->CancelRequested()) {
             CloseProgressWindow();
             repaint();
@@ -462,9 +447,6 @@ void CMainFrame::TickTransfer() {
         ++m_nTransferIndex;
         TransferNext(m_nTransferIndex);
         return;
-    }
-    if (!download) {
-        QFile::remove(PartialPathFor(pc));
     }
     CloseProgressWindow();
     ClearTransferQueue();

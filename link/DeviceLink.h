@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -16,6 +17,7 @@
 #include "Channel.h"
 #include "LinkStatus.h"
 #include "LinkTypes.h"
+#include "TemporarySibling.h"
 
 namespace kemo {
 
@@ -76,7 +78,9 @@ private:
     LinkStatus WaitSendSpace(std::uint32_t timeoutMs, std::uint32_t needed);
     LinkStatus RequestChunk(std::uint32_t timeoutMs, std::uint32_t chunk, bool last);
     LinkStatus SendChecksumBlock(std::uint32_t checksum);
-    LinkStatus FailUpload(LinkStatus status, bool removeFile);
+    LinkStatus FailUpload(LinkStatus status);
+    // Closes the received file and puts it in place of the PC file.
+    LinkStatus FinishUpload();
 
     Channel m_channel;
     std::array<std::uint8_t, 64> m_header{};  // the last request sent
@@ -87,8 +91,8 @@ private:
 
     // The one staged transfer.
     FilePtr m_file;
-    std::string m_pcPath;
-    std::uint32_t m_checksum = 0;        // download: data words sent; upload: words received
+    std::optional<TemporarySibling> m_partial;  // upload: the hidden file being written
+    std::uint32_t m_checksum = 0;               // download: data words sent; upload: words received
     std::uint64_t m_bytesRemaining = 0;  // download: file bytes unread; upload: bytes to fetch
     std::uint64_t m_bytesToStore = 0;    // upload: file bytes not yet written
     std::uint32_t m_uploadSize = 0;

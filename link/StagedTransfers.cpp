@@ -9,6 +9,7 @@
 #include "DeviceLink.h"
 #include "NameShortening.h"
 #include "RequestPayload.h"
+#include "TemporarySibling.h"
 #include "WireFormat.h"
 #include "platform/Clock.h"
 
@@ -51,6 +52,7 @@ std::vector<std::uint8_t> PathPayload(std::string_view path) {
 
 void DeviceLink::EndTransfer() {
     m_file.reset();
+    m_partial.reset();
     m_bytesRemaining = 0;
     m_bytesToStore = 0;
     m_listingDestination = nullptr;
@@ -201,7 +203,14 @@ LinkStatus DeviceLink::BeginUpload(const std::string& pcPath, std::string_view d
     if (!WaitReady(kReadyWaitMs)) {
         return m_lastStatus;
     }
-    FilePtr file(std::fopen(pcPath.c_str(), "wb+"));
+    // The data goes into a hidden file beside the PC file, which it replaces only once it is
+    // complete and verified: a failed upload leaves nothing and destroys nothing.
+    std::string reason;
+    auto partial = TemporarySibling::Create(pcPath, reason);
+    if (!partial) {
+        return Set(LinkStatus::FileError);
+    }
+    FilePtr file(std::fopen(partial->Path().c_str(), "wb+"));
     if (!file) {
         return Set(LinkStatus::FileError);
     }
@@ -218,7 +227,7 @@ LinkStatus DeviceLink::BeginUpload(const std::string& pcPath, std::string_view d
         return Set(LinkStatus::BadReply);
     }
     m_uploadSize = ReplyWord(1);
-    m_pcPath = pcPath;
+    m_partial.emplace(std::move(*partial));
     m_file = std::move(file);
     m_checksum = 0;
     m_bytesRemaining = 4 * static_cast<std::uint64_t>(WordCount(m_uploadSize));
@@ -257,14 +266,19 @@ LinkStatus DeviceLink::RequestChunk(std::uint32_t timeoutMs, std::uint32_t chunk
     }
 }
 
-LinkStatus DeviceLink::FailUpload(LinkStatus status, bool removeFile) {
-    const std::string path = m_pcPath;
-    EndTransfer();
-    if (removeFile) {
-        std::error_code ignored;
-        std::filesystem::remove(path, ignored);
-    }
+LinkStatus DeviceLink::FailUpload(LinkStatus status) {
+    EndTransfer();  // the partial file goes with the transfer
     return Set(status);
+}
+
+LinkStatus DeviceLink::FinishUpload() {
+    std::string reason;
+    const bool closed = std::fclose(m_file.release()) == 0;
+    if (!closed || !m_partial || !m_partial->ReplaceTarget(reason)) {
+        return FailUpload(LinkStatus::FileError);
+    }
+    EndTransfer();
+    return Set(LinkStatus::Ok);
 }
 
 LinkStatus DeviceLink::ContinueUpload(std::uint32_t& bytesReceived) {
@@ -274,23 +288,21 @@ LinkStatus DeviceLink::ContinueUpload(std::uint32_t& bytesReceived) {
     }
     if (m_bytesRemaining == 0) {
         // An empty device file: nothing to fetch and no checksum to judge.
-        const bool closed = std::fclose(m_file.release()) == 0;
-        EndTransfer();
-        return Set(closed ? LinkStatus::Ok : LinkStatus::FileError);
+        return FinishUpload();
     }
     const auto chunk =
         static_cast<std::uint32_t>(std::min<std::uint64_t>(m_bytesRemaining, kUploadChunk));
     const bool last = chunk == m_bytesRemaining;
     if (RequestChunk(kChunkWaitMs, chunk, last) != LinkStatus::Ok) {
-        return FailUpload(LinkStatus::ReadFailed, false);
+        return FailUpload(LinkStatus::ReadFailed);
     }
     const std::size_t wireLength = RoundUp(chunk + (last ? 4 : 0), kBlockSize);
     if (m_channel.ReadSliced(m_stepBuffer.data(), wireLength) != wireLength) {
-        return FailUpload(LinkStatus::ReadFailed, false);
+        return FailUpload(LinkStatus::ReadFailed);
     }
     const auto store = static_cast<std::size_t>(std::min<std::uint64_t>(chunk, m_bytesToStore));
     if (std::fwrite(m_stepBuffer.data(), 1, store, m_file.get()) != store) {
-        return FailUpload(LinkStatus::FileError, false);
+        return FailUpload(LinkStatus::FileError);
     }
     m_checksum += WordSum(m_stepBuffer.data(), chunk / 4);
     m_bytesRemaining -= chunk;
@@ -300,17 +312,13 @@ LinkStatus DeviceLink::ContinueUpload(std::uint32_t& bytesReceived) {
         return Set(LinkStatus::Running);
     }
     const std::uint32_t deviceChecksum = LoadWord(m_stepBuffer.data() + chunk);
-    if (std::fclose(m_file.release()) != 0) {
-        return FailUpload(LinkStatus::FileError, false);
-    }
     // Let the device settle back to idle; the verdict itself rests on the checksum word,
     // which is already here.
     WaitIdle(kReplyWaitMs);
     if (deviceChecksum != m_checksum) {
-        return FailUpload(LinkStatus::ChecksumMismatch, true);
+        return FailUpload(LinkStatus::ChecksumMismatch);
     }
-    EndTransfer();
-    return Set(LinkStatus::Ok);
+    return FinishUpload();
 }
 
 // ---- listing receive -----------------------------------------------------------------------

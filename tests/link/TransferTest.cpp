@@ -235,6 +235,17 @@ TEST_F(TransferTest, AnUploadThatDoesNotMatchTheChecksumIs16AndLeavesNoFile) {
     EXPECT_FALSE(fs::exists(pc));
 }
 
+TEST_F(TransferTest, AFailedUploadKeepsTheFileItWouldHaveReplacedAndLeavesNothingElse) {
+    const fs::path pc = m_dir / "up.bin";
+    { std::ofstream(pc, std::ios::binary) << "older"; }
+    QueueUpload(device(), Bytes(100, 0x5A), 0x1);
+    ASSERT_EQ(LinkBeginUpload(pc.string(), "C:\\up.bin"), LinkStatus::Running);
+    std::uint32_t received = 0;
+    EXPECT_EQ(LinkContinueUpload(received), LinkStatus::ChecksumMismatch);
+    EXPECT_EQ(FileBytes(pc), (Bytes{'o', 'l', 'd', 'e', 'r'}));
+    EXPECT_EQ(std::distance(fs::directory_iterator(m_dir), fs::directory_iterator()), 1);
+}
+
 TEST_F(TransferTest, AnEmptyUploadEndsAtOnceWithAnEmptyFile) {
     device().Queue(StatusBlock(0));
     device().Queue(Reply(0x80, 8, Words({0, 0})));

@@ -1,8 +1,12 @@
 // SPDX-License-Identifier: MIT
-// get: copies a recorder file to the PC (the link calls this direction an upload). The data
-// lands in a hidden file beside the target and replaces it only when complete.
+// get: copies a recorder file to the PC (the link calls this direction an upload). The link
+// writes a hidden file beside the target and puts it in place only when complete.
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <system_error>
@@ -10,7 +14,6 @@
 #include "Commands.h"
 #include "ExitStatus.h"
 #include "ProgressBar.h"
-#include "TemporarySibling.h"
 #include "link/LinkFacade.h"
 
 namespace kemo::kemoctl {
@@ -50,20 +53,18 @@ int RunGet(CommandContext& context, CommandArguments arguments) {
     if (std::filesystem::is_directory(pcPath, error)) {
         return context.FailAbout(pcPath, "is a folder; name the file to write");
     }
-    std::string reason;
-    auto temporary = TemporarySibling::Create(pcPath, reason);
-    if (!temporary) {
-        return context.FailAbout(pcPath, "cannot create a file in its folder: " + reason);
+    // Said before the recorder is asked, so the user learns of a wrong PC path first.
+    const std::filesystem::path folder = std::filesystem::path(pcPath).parent_path();
+    if (::access(folder.empty() ? "." : folder.c_str(), W_OK | X_OK) != 0) {
+        return context.FailAbout(
+            pcPath, std::string("cannot create a file in its folder: ") + std::strerror(errno));
     }
     if (!context.Attach()) {
         return kExitFailure;
     }
-    if (const LinkStatus status = ReceiveFile(context, temporary->Path().string(), *wirePath);
+    if (const LinkStatus status = ReceiveFile(context, pcPath, *wirePath);
         status != LinkStatus::Ok) {
         return context.FailLink(devicePath, status);
-    }
-    if (!temporary->ReplaceTarget(reason)) {
-        return context.FailAbout(pcPath, reason);
     }
     return kExitSuccess;
 }

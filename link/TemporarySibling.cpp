@@ -9,7 +9,7 @@
 #include <random>
 #include <system_error>
 
-namespace kemo::kemoctl {
+namespace kemo {
 namespace {
 
 constexpr int kNameAttempts = 64;
@@ -37,7 +37,7 @@ std::optional<TemporarySibling> TemporarySibling::Create(const std::filesystem::
     std::mt19937_64 generator((static_cast<std::uint64_t>(entropy()) << 32) ^ entropy());
     for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
         // A name of its own (not derived from the target) never runs past the name limit.
-        std::filesystem::path candidate = folder / (".kemoctl-" + RandomSuffix(generator));
+        std::filesystem::path candidate = folder / (".kemo-part-" + RandomSuffix(generator));
         // O_EXCL makes the name ours alone; mode 0666 lets the umask decide, as for any file.
         const int fd = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd >= 0) {
@@ -79,4 +79,4 @@ bool TemporarySibling::ReplaceTarget(std::string& reason) {
     return true;
 }
 
-}  // namespace kemo::kemoctl
+}  // namespace kemo

@@ -9,7 +9,7 @@
 #include <optional>
 #include <string>
 
-namespace kemo::kemoctl {
+namespace kemo {
 
 class TemporarySibling {
 public:
@@ -37,4 +37,4 @@ private:
     bool m_owned = true;
 };
 
-}  // namespace kemo::kemoctl
+}  // namespace kemo
