@@ -311,10 +311,8 @@ std::optional<std::string> CMainFrame::ToWire(const QString& path) {
     return wire;
 }
 
-void CMainFrame::ShowMessage(const char* captionKey, const char* textKey, int icon) {
-    static constexpr BoxIcon kIcons[] = {BoxIcon::Stop, BoxIcon::Information, BoxIcon::Exclamation};
-    ShowMessageBox(this, Text("MESSAGE_CAPTION", captionKey), Text("LOADSTRING", textKey),
-                   kIcons[icon]);
+void CMainFrame::ShowMessage(const char* captionKey, const char* textKey, BoxIcon icon) {
+    ShowMessageBox(this, Text("MESSAGE_CAPTION", captionKey), Text("LOADSTRING", textKey), icon);
 }
 
 void CMainFrame::ReadRootListing() {

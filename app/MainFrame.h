@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "CommandRouter.h"
+#include "MessageBox.h"
 #include "link/LinkStatus.h"
 #include "link/LinkTypes.h"
 
@@ -158,7 +159,7 @@ private:
     void SetIdle(bool idle);
     void StartTimer(int periodMs);
     void StopTimer();
-    void ShowMessage(const char* captionKey, const char* textKey, int icon);
+    void ShowMessage(const char* captionKey, const char* textKey, BoxIcon icon);
     void FolderQueueDone();
     void TransferBatchDone();
     void TransferCancelled();

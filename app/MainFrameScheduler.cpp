@@ -26,7 +26,6 @@ namespace kemo::app {
 namespace {
 
 enum PendingOp { kFormat = 0, kFolders = 1, kDownload = 3, kUpload = 4, kRename = 5, kDelete = 6 };
-enum Icon { kStop = 0, kInformation = 1, kExclamation = 2 };
 
 }  // namespace
 
@@ -68,7 +67,7 @@ void CMainFrame::ClearTransferQueue() {
 }
 
 void CMainFrame::ShowQueueFullMessage() {
-    ShowMessage("IDS_FILE_NUMBER_ERROR", "IDS_MSG_TOO_MANY_ITEMS", kStop);
+    ShowMessage("IDS_FILE_NUMBER_ERROR", "IDS_MSG_TOO_MANY_ITEMS", BoxIcon::Stop);
 }
 
 // ---- windows and timer ------------------------------------------------------------------------
@@ -188,7 +187,7 @@ void CMainFrame::TickFormat() {
     }
     CloseWaitWindow();
     if (r != LinkStatus::Ok) {
-        ShowMessage("IDS_FORMATTING_HAS_FAILED", "IDS_MSG_NOTFORMAT", kStop);
+        ShowMessage("IDS_FORMATTING_HAS_FAILED", "IDS_MSG_NOTFORMAT", BoxIcon::Stop);
         return;
     }
     repaint();
@@ -302,7 +301,8 @@ void CMainFrame::RunFolderQueue(int index) {
         // The files meant for these folders go nowhere now; left queued, the next batch (an
         // upload, which does not clear first) would carry them along.
         ClearTransferQueue();
-        ShowMessage("IDS_CREATING_A_NEW_FOLDER_HAS_FAIL", "IDS_MSG_NOTNEWFOLDER", kInformation);
+        ShowMessage("IDS_CREATING_A_NEW_FOLDER_HAS_FAIL", "IDS_MSG_NOTNEWFOLDER",
+                    BoxIcon::Information);
         return;
     }
     CloseWaitWindow();
@@ -372,7 +372,7 @@ void CMainFrame::FolderQueueDone() {
             if (QTreeWidgetItem* sd = tree->FindNodeByPath(QStringLiteral("D:\\"))) {
                 tree->SelectNode(sd);
             }
-            ShowMessage("IDS_SD_MEMORY_FORMAT", "IDS_MSG_FORMATSUCCESS", kInformation);
+            ShowMessage("IDS_SD_MEMORY_FORMAT", "IDS_MSG_FORMATSUCCESS", BoxIcon::Information);
             repaint();
             break;
         }
@@ -408,7 +408,7 @@ void CMainFrame::TransferNext(int index) {
         }
         CloseProgressWindow();
         ClearTransferQueue();
-        ShowMessage("IDS_DOWNLOAD_A_FILE_HAS_FAILED", "IDS_MSG_NOTFILEDOWNLOAD", kStop);
+        ShowMessage("IDS_DOWNLOAD_A_FILE_HAS_FAILED", "IDS_MSG_NOTFILEDOWNLOAD", BoxIcon::Stop);
         return;
     }
     // The link writes beside the PC file and replaces it only with a complete, verified copy.
@@ -421,7 +421,7 @@ void CMainFrame::TransferNext(int index) {
     }
     CloseProgressWindow();
     ClearTransferQueue();
-    ShowMessage("IDS_UPLOADING_HAS_FAILED", "IDS_MSG_NOTFILEUPLOAD", kExclamation);
+    ShowMessage("IDS_UPLOADING_HAS_FAILED", "IDS_MSG_NOTFILEUPLOAD", BoxIcon::Exclamation);
 }
 
 void CMainFrame::TickTransfer() {
@@ -451,9 +451,9 @@ void CMainFrame::TickTransfer() {
     CloseProgressWindow();
     ClearTransferQueue();
     if (download) {
-        ShowMessage("IDS_DOWNLoADING_HAS_FAILED", "IDS_MSG_NOTFILEDOWNLOAD", kStop);
+        ShowMessage("IDS_DOWNLoADING_HAS_FAILED", "IDS_MSG_NOTFILEDOWNLOAD", BoxIcon::Stop);
     } else {
-        ShowMessage("IDS_UPLOADING_HAS_FAILED", "IDS_MSG_NOTFILEUPLOAD", kExclamation);
+        ShowMessage("IDS_UPLOADING_HAS_FAILED", "IDS_MSG_NOTFILEUPLOAD", BoxIcon::Exclamation);
     }
 }
 
@@ -485,7 +485,7 @@ void CMainFrame::TransferBatchDone() {
         m_deviceList->DeleteAllItems();
         m_deviceTree->RunFirstUpdate();
         m_deviceList->ShowDeviceEntries();
-        ShowMessage("IDS_FACTORY_DEFAULT", "IDS_MSG_SYSTEMINIT_SUCCESS", kInformation);
+        ShowMessage("IDS_FACTORY_DEFAULT", "IDS_MSG_SYSTEMINIT_SUCCESS", BoxIcon::Information);
     }
 }
 
@@ -514,7 +514,7 @@ bool CMainFrame::StartRename(const QString& oldPath, const QString& newName, int
     const LinkStatus r = newWire ? LinkRename(*oldWire, *newWire) : LinkStatus::SendFailed;
     if (r != LinkStatus::Running) {
         StopTimer();
-        ShowMessage("IDS_SD_MEMORY_CARD_INSERT", "IDS_MSG_NOTRENAME", kExclamation);
+        ShowMessage("IDS_SD_MEMORY_CARD_INSERT", "IDS_MSG_NOTRENAME", BoxIcon::Exclamation);
         return false;
     }
     StartTimer(20);
@@ -535,7 +535,7 @@ void CMainFrame::TickRename() {
     StopTimer();
     m_nPendingOp = -1;
     if (r != LinkStatus::Ok) {
-        ShowMessage("IDS_SD_MEMORY_CARD_INSERT", "IDS_MSG_NOTRENAME", kExclamation);
+        ShowMessage("IDS_SD_MEMORY_CARD_INSERT", "IDS_MSG_NOTRENAME", BoxIcon::Exclamation);
         return;
     }
     const QString folder = ParentFolder(m_strRenameOldPath);
@@ -572,7 +572,7 @@ void CMainFrame::RunDeleteQueue(int index) {
             return;
         }
         CloseWaitWindow();
-        ShowMessage("IDS_DELETE", "IDS_MSG_NOTDELETE", kStop);
+        ShowMessage("IDS_DELETE", "IDS_MSG_NOTDELETE", BoxIcon::Stop);
         return;
     }
     CloseWaitWindow();
@@ -605,7 +605,7 @@ void CMainFrame::TickDelete() {
         return;
     }
     CloseWaitWindow();
-    ShowMessage("IDs_DELETING_HAS_FAILED", "IDS_MSG_NOTDELETE", kStop);
+    ShowMessage("IDs_DELETING_HAS_FAILED", "IDS_MSG_NOTDELETE", BoxIcon::Stop);
 }
 
 // ---- new folder naming --------------------------------------------------------------------------

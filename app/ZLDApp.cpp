@@ -33,12 +33,12 @@ QSettings Profile() {
 }  // namespace
 
 CZLDApp::CZLDApp(int languageId) {
-    ChooseLanguage(languageId < 0 ? platform::SystemDefaultLangId() : languageId);
+    const int language = languageId < 0 ? platform::SystemDefaultLangId() : languageId;
+    ChooseLanguage(language);
     ResolveLanguageFile();
     SetCatalog(&m_catalog);
     // The recorder's names travel in the code page of the chosen language.
-    SetWireCodePage(
-        CodePageForLanguage(languageId < 0 ? platform::SystemDefaultLangId() : languageId));
+    SetWireCodePage(CodePageForLanguage(language));
 }
 
 CZLDApp::~CZLDApp() {
