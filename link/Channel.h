@@ -9,7 +9,7 @@
 
 namespace kemo {
 
-// Sees every channel call; the command-line tool's --trace writes them out.
+// Sees every channel call; the trace of KEMO and kemoctl writes them out.
 class ChannelObserver {
 public:
     virtual ~ChannelObserver() = default;

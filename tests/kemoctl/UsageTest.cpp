@@ -7,7 +7,9 @@
 namespace kemo::kemoctl::test {
 namespace {
 
+using ::testing::ElementsAre;
 using ::testing::HasSubstr;
+using ::testing::MatchesRegex;
 using ::testing::StartsWith;
 
 struct UsageCase {
@@ -40,8 +42,16 @@ INSTANTIATE_TEST_SUITE_P(
         UsageCase{"UnknownOption", {"--bogus", "check"}, "kemoctl: unknown option '--bogus'"},
         UsageCase{
             "OptionWithoutValue", {"--emulated"}, "kemoctl: option '--emulated' needs a value"},
+        UsageCase{"OptionWithEmptyValue",
+                  {"--trace=", "check"},
+                  "kemoctl: option '--trace' needs a value"},
+        UsageCase{
+            "UnknownOptionWithValue", {"--bogus=1", "check"}, "kemoctl: unknown option '--bogus'"},
         UsageCase{"CodePageNotANumber",
                   {"--codepage", "abc", "check"},
+                  "kemoctl: unsupported code page 'abc'"},
+        UsageCase{"CodePageJoinedNotANumber",
+                  {"--codepage=abc", "check"},
                   "kemoctl: unsupported code page 'abc'"},
         UsageCase{"CodePageUnknown",
                   {"--codepage", "99999", "check"},
@@ -64,6 +74,28 @@ TEST(HelpTest, PrintsUsageWithEveryCommand) {
                                 "mv", "format", "firmware"}) {
         EXPECT_THAT(run.out, HasSubstr("\n  " + std::string(command) + " ")) << command;
     }
+}
+
+TEST(VersionTest, PrintsTheVersionAndSucceeds) {
+    const ToolRun run = RunTool({"--version"});
+
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.err, "");
+    EXPECT_THAT(run.OutLines(), ElementsAre(MatchesRegex("kemoctl [0-9]+\\.[0-9]+\\.[0-9]+")));
+}
+
+// Options joined to their value with '=' work as the two-word form does.
+TEST_F(KemoctlTest, JoinedOptionValuesReachTheRecorder) {
+    const fs::path trace = Pc("trace.txt");
+
+    const ToolRun run = RunTool({"--emulated=" + RecorderRoot().string(), "--codepage=1252",
+                                 "--trace=" + trace.string(), "df", "C"});
+
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_FALSE(run.out.empty());
+    const std::vector<std::string> lines = SplitLines(ReadBytes(trace));
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.front(), "open ok");
 }
 
 }  // namespace

@@ -29,21 +29,33 @@ CommandLineParse ParseCommandLine(std::span<const std::string> arguments) {
     CommandLine line;
     std::size_t i = 0;
     for (; i < arguments.size(); ++i) {
-        const std::string& option = arguments[i];
-        if (option == "--help" || option == "-h") {
+        const std::string& argument = arguments[i];
+        if (argument == "--help" || argument == "-h") {
             line.help = true;
             return {line, {}};
         }
-        if (option.rfind("--", 0) != 0) {
+        if (argument == "--version") {
+            line.version = true;
+            return {line, {}};
+        }
+        if (argument.rfind("--", 0) != 0) {
             break;
         }
+        // "--option value" and "--option=value" mean the same.
+        const std::size_t equals = argument.find('=');
+        const std::string option = argument.substr(0, equals);
         if (option != "--emulated" && option != "--trace" && option != "--codepage") {
             return {std::nullopt, "unknown option '" + option + "'"};
         }
-        if (i + 1 >= arguments.size()) {
+        std::string value;
+        if (equals != std::string::npos) {
+            value = argument.substr(equals + 1);
+        } else if (i + 1 < arguments.size()) {
+            value = arguments[++i];
+        }
+        if (value.empty()) {
             return {std::nullopt, "option '" + option + "' needs a value"};
         }
-        const std::string& value = arguments[++i];
         if (option == "--emulated") {
             line.emulatedRoot = value;
         } else if (option == "--trace") {
@@ -81,11 +93,17 @@ std::string CommandUsageLine(const CommandEntry& command) {
     return usage;
 }
 
+std::string VersionText() {
+    return std::string("kemoctl ") + KEMO_VERSION_TEXT + '\n';
+}
+
 std::string UsageText() {
     std::string text =
         "usage: kemoctl [--emulated DIR] [--trace FILE] [--codepage N] COMMAND ARGS...\n"
         "\n"
-        "options:\n"
+        "       kemoctl --help | --version\n"
+        "\n"
+        "options (also written --option=VALUE):\n"
         "  --emulated DIR  talk to an emulated recorder kept in DIR (DIR/C, DIR/D)\n"
         "  --trace FILE    write every channel call to FILE\n"
         "  --codepage N    code page of names on the recorder (default: from the locale)\n"

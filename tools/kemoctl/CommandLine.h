@@ -2,7 +2,9 @@
 #pragma once
 
 // kemoctl [--emulated DIR] [--trace FILE] [--codepage N] COMMAND ARGS...
-// Options come before the command; everything after it belongs to the command.
+// kemoctl --help | --version
+// Options come before the command, as "--option VALUE" or "--option=VALUE"; everything after
+// the command belongs to it.
 
 #include <optional>
 #include <span>
@@ -15,10 +17,11 @@ namespace kemo::kemoctl {
 
 struct CommandLine {
     bool help = false;
+    bool version = false;
     std::optional<std::string> emulatedRoot;
     std::optional<std::string> traceFile;
     std::optional<int> codePage;
-    const CommandEntry* command = nullptr;  // set unless help
+    const CommandEntry* command = nullptr;  // set unless help or version
     std::vector<std::string> arguments;
 };
 
@@ -31,6 +34,8 @@ struct CommandLineParse {
 CommandLineParse ParseCommandLine(std::span<const std::string> arguments);
 
 std::string UsageText();
+// "kemoctl VERSION"
+std::string VersionText();
 // "kemoctl [options] NAME ARGS" for one command.
 std::string CommandUsageLine(const CommandEntry& command);
 

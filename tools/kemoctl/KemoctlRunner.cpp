@@ -6,12 +6,12 @@
 #include <optional>
 #include <system_error>
 
-#include "ChannelTraceWriter.h"
 #include "CommandContext.h"
 #include "CommandLine.h"
 #include "ExitStatus.h"
 #include "LinkSession.h"
 #include "LocaleCodePage.h"
+#include "link/ChannelTrace.h"
 #include "link/DeviceText.h"
 #include "platform/stack/DeviceRuntime.h"
 #include "recorder/EmulatedRecorderInterface.h"
@@ -44,6 +44,10 @@ int RunKemoctl(std::span<const std::string> arguments, std::ostream& out, std::o
     const CommandLine& line = *parse.commandLine;
     if (line.help) {
         out << UsageText();
+        return kExitSuccess;
+    }
+    if (line.version) {
+        out << VersionText();
         return kExitSuccess;
     }
 

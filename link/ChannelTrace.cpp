@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: MIT
-#include "ChannelTraceWriter.h"
+#include "ChannelTrace.h"
 
 #include <string>
 
 #include "link/DeviceLink.h"
 
-namespace kemo::kemoctl {
+namespace kemo {
 
 void ChannelTraceWriter::OnOpen(bool opened) {
     m_out << (opened ? "open ok\n" : "open fail\n");
@@ -50,4 +50,23 @@ ScopedChannelObserver::~ScopedChannelObserver() {
     TheDeviceLink().channel().SetObserver(nullptr);
 }
 
-}  // namespace kemo::kemoctl
+std::unique_ptr<ChannelTraceFile> ChannelTraceFile::Open(const std::filesystem::path& path) {
+    std::ofstream file(path, std::ios::out | std::ios::trunc | std::ios::binary);
+    if (!file) {
+        return nullptr;
+    }
+    return std::unique_ptr<ChannelTraceFile>(new ChannelTraceFile(std::move(file)));
+}
+
+ChannelTraceFile::ChannelTraceFile(std::ofstream file)
+    : m_file(std::move(file)),
+      m_writer(m_file),
+      m_observing(std::make_unique<ScopedChannelObserver>(m_writer)) {
+    m_file << std::unitbuf;
+}
+
+ChannelTraceFile::~ChannelTraceFile() {
+    m_observing.reset();
+}
+
+}  // namespace kemo

@@ -1,16 +1,19 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-// --trace: one line per channel call, so a run can be compared byte for byte with another.
+// A channel trace: one line per channel call, so a run can be compared byte for byte with another.
 //   open ok | open fail | close | > N HEX | < N HEX   (HEX: the N bytes the call reported)
 
 #include <cstddef>
 #include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <memory>
 #include <ostream>
 
 #include "link/Channel.h"
 
-namespace kemo::kemoctl {
+namespace kemo {
 
 class ChannelTraceWriter final : public ChannelObserver {
 public:
@@ -36,4 +39,22 @@ public:
     ScopedChannelObserver& operator=(const ScopedChannelObserver&) = delete;
 };
 
-}  // namespace kemo::kemoctl
+// A trace written to a file for as long as the object lives: the file is emptied first, and
+// every line reaches it as soon as it is written, so a trace survives a crash of the program.
+class ChannelTraceFile {
+public:
+    // Null when the file cannot be written.
+    static std::unique_ptr<ChannelTraceFile> Open(const std::filesystem::path& path);
+    ~ChannelTraceFile();
+    ChannelTraceFile(const ChannelTraceFile&) = delete;
+    ChannelTraceFile& operator=(const ChannelTraceFile&) = delete;
+
+private:
+    explicit ChannelTraceFile(std::ofstream file);
+
+    std::ofstream m_file;
+    ChannelTraceWriter m_writer;
+    std::unique_ptr<ScopedChannelObserver> m_observing;
+};
+
+}  // namespace kemo
