@@ -6,6 +6,8 @@
 
 #include <algorithm>
 
+#include "Accessibility.h"
+
 namespace kemo::app {
 
 void PaintCaptionStrip(QWidget& pane, const QIcon& icon, QIcon::Mode mode, const QString& text) {
@@ -20,6 +22,7 @@ void PaintCaptionStrip(QWidget& pane, const QIcon& icon, QIcon::Mode mode, const
     painter.drawText(textArea, Qt::AlignLeft | Qt::AlignVCenter,
                      QFontMetrics(font).elidedText(text, Qt::ElideRight, textArea.width()));
     pane.setToolTip(text);
+    NameCaptionStrip(pane, text);
 }
 
 QRect BelowCaptionStrip(const QWidget& pane) {

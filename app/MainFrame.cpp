@@ -13,6 +13,7 @@
 #include <QToolBar>
 #include <QToolButton>
 
+#include "Accessibility.h"
 #include "CommandIds.h"
 #include "MessageBox.h"
 #include "SizeFormat.h"
@@ -89,6 +90,10 @@ void CMainFrame::CreatePanes() {
     m_pcList = new CPcListView(*this, m_doc, m_topRow);
     m_deviceTree = new CTSQView(*this, m_doc, m_bottomRow);
     m_deviceList = new CTmListView(*this, m_doc, m_bottomRow);
+    NamePane(*m_pcTree, PaneRole::PcFolders);
+    NamePane(*m_pcList, PaneRole::PcFiles);
+    NamePane(*m_deviceTree, PaneRole::RecorderFolders);
+    NamePane(*m_deviceList, PaneRole::RecorderFiles);
     // The device caption reads "KEMO Recorder (not connected)" and needs a little more than 210.
     m_topRow->setSizes({240, 230 + 450});
     m_bottomRow->setSizes({240, 230 + 450});

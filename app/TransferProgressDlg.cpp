@@ -10,6 +10,7 @@
 
 #include <algorithm>
 
+#include "Accessibility.h"
 #include "PathHelpers.h"
 #include "StripAnimation.h"
 #include "TextShortening.h"
@@ -77,6 +78,7 @@ CTransferProgressDlg::CTransferProgressDlg(int direction, bool cancelEnabled, QW
       m_direction(direction),
       m_controls(std::make_unique<Controls>()) {
     setModal(false);
+    NameProgressWindow(*this);
     Controls& c = *m_controls;
 
     c.animation = new StripAnimation(QStringLiteral(":/kemo/progress-strip.png"), kAnimationFrame,

@@ -9,10 +9,12 @@
 #include "LoadingWnd.h"
 #include "MainFrame.h"
 #include "PathHelpers.h"
+#include "QtTranslation.h"
 #include "SingleInstance.h"
 #include "Texts.h"
 #include "ZLDDoc.h"
 #include "devicepane/DeviceTreeView.h"
+#include "link/ChannelTrace.h"
 #include "link/DeviceText.h"
 #include "pcpane/PcTreeView.h"
 #include "platform/SystemLanguage.h"
@@ -37,6 +39,7 @@ CZLDApp::CZLDApp(int languageId) {
     ChooseLanguage(language);
     ResolveLanguageFile();
     SetCatalog(&m_catalog);
+    m_qtTranslation = std::make_unique<QtTranslation>(m_catalog.Path());
     // The recorder's names travel in the code page of the chosen language.
     SetWireCodePage(CodePageForLanguage(language));
 }
@@ -63,6 +66,15 @@ bool CZLDApp::InitInstance(const StartOptions& options) {
     if (m_instance->AnotherIsRunning()) {
         return false;
     }
+    // Opened only now, so that a second start never empties the trace of the first.
+    if (options.traceFile) {
+        m_trace = ChannelTraceFile::Open(*options.traceFile);
+        if (!m_trace) {
+            m_startError = QStringLiteral("%1: cannot write the trace file")
+                               .arg(QString::fromStdString(options.traceFile->string()));
+            return false;
+        }
+    }
     if (options.showLoadingWindow) {
         m_loading = new CLoadingWnd();  // deletes itself when its time is up
         m_loading->show();
@@ -85,6 +97,7 @@ bool CZLDApp::InitInstance(const StartOptions& options) {
     m_frame = std::make_unique<CMainFrame>(*m_doc, m_router);
     m_router.SetChain({m_doc.get(), m_frame.get(), this});
     m_frame->show();
+    m_instance->SetActivationHandler([this](const QString& token) { RaiseMainWindow(token); });
     m_frame->PcTreeView()->RunFirstUpdate();
     m_frame->DeviceTreeView()->RunFirstUpdate();
     m_router.UpdateAll();
@@ -94,9 +107,24 @@ bool CZLDApp::InitInstance(const StartOptions& options) {
 int CZLDApp::ExitInstance() {
     m_frame.reset();
     m_doc.reset();
+    m_trace.reset();
     m_recorder.reset();
     m_instance.reset();
     return 0;
+}
+
+void CZLDApp::RaiseMainWindow(const QString& activationToken) {
+    if (!m_frame) {
+        return;
+    }
+    if (!activationToken.isEmpty()) {
+        // The desktop lets a window take the focus only with the launcher's token.
+        qputenv("XDG_ACTIVATION_TOKEN", activationToken.toUtf8());
+    }
+    m_frame->setWindowState(m_frame->windowState() & ~Qt::WindowMinimized);
+    m_frame->show();
+    m_frame->raise();
+    m_frame->activateWindow();
 }
 
 QStringList CZLDApp::RecentFiles() const {

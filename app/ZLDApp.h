@@ -16,6 +16,9 @@
 #include "CommandRouter.h"
 #include "TextCatalog.h"
 
+namespace kemo {
+class ChannelTraceFile;
+}
 namespace kemo::recorder {
 class AttachedRecorder;
 }
@@ -25,10 +28,12 @@ namespace kemo::app {
 class CLoadingWnd;
 class CMainFrame;
 class CZLDDoc;
+class QtTranslation;
 class SingleInstance;
 
 struct StartOptions {
     std::optional<std::filesystem::path> emulatedRecorder;  // --emulated DIR
+    std::optional<std::filesystem::path> traceFile;         // --trace FILE
     QStringList documents;                                  // names given on the command line
     QString instanceName = QStringLiteral("ZLD102UniqClass");
     bool showLoadingWindow = true;
@@ -48,8 +53,10 @@ public:
     std::string LookupText(std::string_view section, std::string_view key) const;
     const TextCatalog& Catalog() const { return m_catalog; }
 
-    // False ends the process: another instance runs, or the window could not be made.
+    // False ends the process: another instance runs (StartError() empty), or the program
+    // cannot start (StartError() says why).
     bool InitInstance(const StartOptions& options);
+    const QString& StartError() const { return m_startError; }
     int ExitInstance();
 
     CMainFrame* MainFrame() const { return m_frame.get(); }
@@ -62,10 +69,15 @@ public:
 
 private:
     void AddRecentFile(const QString& name);
+    // A second start asked for the window: bring it forward, out of the taskbar if need be.
+    void RaiseMainWindow(const QString& activationToken);
 
     TextCatalog m_catalog;
+    std::unique_ptr<QtTranslation> m_qtTranslation;
     std::unique_ptr<SingleInstance> m_instance;
     std::unique_ptr<recorder::AttachedRecorder> m_recorder;
+    std::unique_ptr<ChannelTraceFile> m_trace;  // ends before the recorder, after the window
+    QString m_startError;
     CommandRouter m_router;
     std::unique_ptr<CZLDDoc> m_doc;
     std::unique_ptr<CMainFrame> m_frame;

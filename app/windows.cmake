@@ -1,6 +1,7 @@
 # SPDX-License-Identifier: MIT
-# The shell's small windows (wait, transfer progress, loading) and what they share; paths are
-# relative to app/. The pictures they show come from resources/resources.qrc.
+# The shell's small windows (wait, transfer progress, loading) and what they share, with the
+# names screen readers announce; paths are relative to app/. The pictures they show come from
+# resources/resources.qrc.
 set(KEMO_APP_WINDOW_SOURCES
     WaitWnd.cpp
     TransferProgressDlg.cpp
@@ -10,4 +11,5 @@ set(KEMO_APP_WINDOW_SOURCES
     StripAnimation.cpp
     WindowFont.cpp
     WindowPlacement.cpp
+    Accessibility.cpp
 )

@@ -1,0 +1,63 @@
+// SPDX-License-Identifier: MIT
+#include "StartCommandLine.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+
+namespace kemo::app {
+
+StartCommandLine ParseStartCommandLine(const QStringList& arguments) {
+    QCommandLineParser parser;
+    parser.setApplicationDescription(
+        QStringLiteral("Moves files and folders between the PC and the KEMO recorder."));
+    const QCommandLineOption help = parser.addHelpOption();
+    const QCommandLineOption version = parser.addVersionOption();
+    const QCommandLineOption emulated(
+        QStringLiteral("emulated"),
+        QStringLiteral("Work with the emulated recorder kept in <dir> (<dir>/C, <dir>/D)."),
+        QStringLiteral("dir"));
+    const QCommandLineOption trace(
+        QStringLiteral("trace"),
+        QStringLiteral("Write every call on the channel to the recorder into <file>."),
+        QStringLiteral("file"));
+    parser.addOption(emulated);
+    parser.addOption(trace);
+    parser.addPositionalArgument(QStringLiteral("files"),
+                                 QStringLiteral("Documents to add to the recent-file list."),
+                                 QStringLiteral("[files...]"));
+
+    StartCommandLine line;
+    if (!parser.parse(arguments)) {
+        line.action = StartCommandLine::Action::Error;
+        line.text = parser.errorText();
+        return line;
+    }
+    if (parser.isSet(help)) {
+        line.action = StartCommandLine::Action::Help;
+        line.text = parser.helpText();
+        return line;
+    }
+    if (parser.isSet(version)) {
+        line.action = StartCommandLine::Action::Version;
+        line.text = QCoreApplication::applicationName() + QLatin1Char(' ') +
+                    QCoreApplication::applicationVersion() + QLatin1Char('\n');
+        return line;
+    }
+    for (const QCommandLineOption& option : {emulated, trace}) {
+        if (parser.isSet(option) && parser.value(option).isEmpty()) {
+            line.action = StartCommandLine::Action::Error;
+            line.text = QStringLiteral("Option '--%1' needs a value.").arg(option.names().front());
+            return line;
+        }
+    }
+    if (parser.isSet(emulated)) {
+        line.options.emulatedRecorder = parser.value(emulated).toStdString();
+    }
+    if (parser.isSet(trace)) {
+        line.options.traceFile = parser.value(trace).toStdString();
+    }
+    line.options.documents = parser.positionalArguments();
+    return line;
+}
+
+}  // namespace kemo::app
