@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include <QApplication>
+#include <QIcon>
 
 #include <cstdio>
 
@@ -44,6 +45,8 @@ int main(int argc, char** argv) {
     }
 
     QApplication application(argc, argv);
+    QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral(KEMO_APPLICATION_ID),
+                                                 QIcon(QStringLiteral(":/kemo/kemo.png"))));
     // Parsed again now that Qt has taken its own options (-platform, -style, ...) away.
     const kemo::app::StartCommandLine line =
         kemo::app::ParseStartCommandLine(QApplication::arguments());

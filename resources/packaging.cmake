@@ -1,0 +1,71 @@
+# SPDX-License-Identifier: MIT
+# Installed as a Linux desktop expects, and packaged for Debian (cpack -G DEB): the programs
+# with their language files, SYSTEM folder and driver in lib/kemo and links in bin; the desktop
+# entry, metainfo and icons under the desktop's application id; man pages, the bash completion
+# and the udev rule that lets the logged-in user open the recorder.
+include(GNUInstallDirs)
+
+set(KEMO_INSTALL_DIR ${CMAKE_INSTALL_LIBDIR}/kemo)
+install(TARGETS KEMO kemoctl RUNTIME DESTINATION ${KEMO_INSTALL_DIR})
+file(GLOB KEMO_LANGUAGE_FILES ${CMAKE_SOURCE_DIR}/lang/KEMO_*)
+install(FILES ${KEMO_LANGUAGE_FILES} DESTINATION ${KEMO_INSTALL_DIR})
+install(DIRECTORY ${CMAKE_SOURCE_DIR}/resources/SYSTEM DESTINATION ${KEMO_INSTALL_DIR})
+install(FILES ${KEMO_DRIVER_DIR}/kestrel.so ${KEMO_DRIVER_DIR}/kestrel.inf
+        DESTINATION ${KEMO_INSTALL_DIR}/drivers)
+
+# Relative links, made here and installed as links, so they hold under any prefix.
+file(RELATIVE_PATH KEMO_BIN_TO_INSTALL_DIR /${CMAKE_INSTALL_BINDIR} /${KEMO_INSTALL_DIR})
+set(KEMO_LINK_DIR ${CMAKE_BINARY_DIR}/bin-links)
+file(MAKE_DIRECTORY ${KEMO_LINK_DIR})
+foreach(program KEMO kemoctl)
+    file(CREATE_LINK ${KEMO_BIN_TO_INSTALL_DIR}/${program} ${KEMO_LINK_DIR}/${program} SYMBOLIC)
+    install(FILES ${KEMO_LINK_DIR}/${program} DESTINATION ${CMAKE_INSTALL_BINDIR})
+endforeach()
+
+set(KEMO_RESOURCES ${CMAKE_SOURCE_DIR}/resources)
+install(FILES ${KEMO_RESOURCES}/${KEMO_APPLICATION_ID}.desktop
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+install(FILES ${KEMO_RESOURCES}/${KEMO_APPLICATION_ID}.metainfo.xml
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
+install(FILES ${KEMO_RESOURCES}/icons/${KEMO_APPLICATION_ID}.svg
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
+foreach(size 16 22 24 32 48 64 128 256)
+    install(FILES ${KEMO_RESOURCES}/icons/hicolor/${size}x${size}/${KEMO_APPLICATION_ID}.png
+            DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps)
+endforeach()
+install(FILES ${KEMO_RESOURCES}/man/KEMO.1 ${KEMO_RESOURCES}/man/kemoctl.1
+        DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+install(FILES ${KEMO_RESOURCES}/completion/kemoctl
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions)
+install(FILES ${CMAKE_SOURCE_DIR}/LICENSE DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/kemo)
+
+# The udev rule goes where udev itself says its rules live.
+find_package(PkgConfig REQUIRED)
+pkg_get_variable(KEMO_UDEV_DIR udev udevdir)
+if(NOT KEMO_UDEV_DIR)
+    set(KEMO_UDEV_DIR /usr/lib/udev)
+    message(STATUS "udev.pc not found; the udev rule goes to ${KEMO_UDEV_DIR}/rules.d")
+endif()
+install(FILES ${CMAKE_SOURCE_DIR}/Driver/sys/70-kemo-recorder.rules
+        DESTINATION ${KEMO_UDEV_DIR}/rules.d)
+
+set(CPACK_PACKAGE_NAME kemo)
+set(CPACK_PACKAGE_VENDOR "The KEMO developers")
+set(CPACK_PACKAGE_CONTACT "The KEMO developers <kemo@localhost>")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "file manager for the KEMO portable recorder over USB")
+set(CPACK_PACKAGE_DESCRIPTION
+    "KEMO moves files and folders between the PC and the KEMO recorder's system storage and\
+ SD card, and maintains the recorder. kemoctl does the same from the command line.")
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_RESOURCE_FILE_LICENSE ${CMAKE_SOURCE_DIR}/LICENSE)
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_INSTALL_PREFIX /usr)
+# The udev folder is absolute; the package holds it at that place.
+set(CPACK_SET_DESTDIR ON)
+set(CPACK_STRIP_FILES ON)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION utils)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS qt6-translations-l10n)
+set(CPACK_DEBIAN_COMPRESSION_TYPE gzip)
+include(CPack)

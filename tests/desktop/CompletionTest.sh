@@ -1,0 +1,62 @@
+#!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
+# The completion as bash runs it at a Tab, against what kemoctl --help lists.
+set -uo pipefail
+completion=$1
+kemoctl=$2
+# shellcheck source=/dev/null
+source "$completion"
+
+failures=0
+complete_line() {
+    COMP_WORDS=("$@")
+    COMP_CWORD=$((${#COMP_WORDS[@]} - 1))
+    COMPREPLY=()
+    _kemoctl
+    echo "${COMPREPLY[*]}"
+}
+expect() {
+    local expected=$1
+    shift
+    local got
+    got=$(complete_line "$@")
+    if [[ $got != "$expected" ]]; then
+        echo "after '$*': expected '$expected', got '$got'" >&2
+        failures=$((failures + 1))
+    fi
+}
+
+# Every command of kemoctl --help, in its order, and nothing else.
+commands=$("$kemoctl" --help | sed -n '/^commands:/,$p' | sed -n 's/^  \([a-z]\+\).*/\1/p' | xargs)
+if [[ -z $commands ]]; then
+    echo "kemoctl --help lists no commands" >&2
+    exit 1
+fi
+expect "$commands" kemoctl ""
+expect "$commands" kemoctl --emulated /somewhere --codepage=949 ""
+
+# Options, and every option kemoctl --help names is offered.
+offered=$(complete_line kemoctl --)
+for option in $("$kemoctl" --help | sed -n '1,/^$/p' | grep -o -- '--[a-z]\+' | sort -u); do
+    [[ " $offered " == *" $option "* ]] || {
+        echo "option $option is not offered" >&2
+        failures=$((failures + 1))
+    }
+done
+
+expect "C D" kemoctl df ""
+expect "C D" kemoctl --trace=t.txt format ""
+expect "" kemoctl format C ""
+expect "1250 1251 1252 1254" kemoctl --codepage 125
+expect "1250 1251 1252 1254" kemoctl --codepage = 125
+
+# PC paths complete as files where a PC path goes, and only there.
+folder=$(mktemp -d)
+trap 'rm -rf "$folder"' EXIT
+touch "$folder/memo.wav"
+expect "$folder/memo.wav" kemoctl put "$folder/me"
+expect "$folder/memo.wav" kemoctl get 'C:\VOICE\MEMO.WAV' "$folder/me"
+expect "" kemoctl get "$folder/me"
+expect "$folder" kemoctl --emulated "${folder%/*}/${folder##*/}"
+
+exit $((failures > 0))

@@ -1,0 +1,58 @@
+#!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
+# Builds the Debian package from the build tree and checks what it would install.
+set -euo pipefail
+build=$1
+dpkg_deb=$2
+id=$3
+udev_dir=$4
+
+out=$(mktemp -d)
+trap 'rm -rf "$out"' EXIT
+cpack --config "$build/CPackConfig.cmake" -G DEB -B "$out" >"$out/cpack.log" 2>&1 || {
+    cat "$out/cpack.log" >&2
+    exit 1
+}
+package=$(ls "$out"/*.deb)
+contents=$("$dpkg_deb" -c "$package" | awk '{ print $6 }' | sed 's|^\./|/|')
+
+missing=0
+for path in \
+    /usr/bin/KEMO /usr/bin/kemoctl \
+    /usr/lib/kemo/KEMO /usr/lib/kemo/kemoctl \
+    /usr/lib/kemo/drivers/kestrel.so /usr/lib/kemo/drivers/kestrel.inf \
+    /usr/lib/kemo/KEMO_def.txt /usr/lib/kemo/KEMO_eng.TXT /usr/lib/kemo/KEMO_kor.txt \
+    /usr/lib/kemo/KEMO_jpn.TXT /usr/lib/kemo/KEMO_rus.TXT \
+    /usr/lib/kemo/SYSTEM/SYSTEM.INI \
+    "/usr/share/applications/$id.desktop" \
+    "/usr/share/metainfo/$id.metainfo.xml" \
+    "/usr/share/icons/hicolor/scalable/apps/$id.svg" \
+    "/usr/share/icons/hicolor/48x48/apps/$id.png" \
+    "/usr/share/icons/hicolor/256x256/apps/$id.png" \
+    /usr/share/man/man1/KEMO.1 /usr/share/man/man1/kemoctl.1 \
+    /usr/share/bash-completion/completions/kemoctl \
+    /usr/share/doc/kemo/LICENSE \
+    "$udev_dir/rules.d/70-kemo-recorder.rules"; do
+    if ! grep -qxF "$path" <<<"$contents"; then
+        echo "missing: $path" >&2
+        missing=1
+    fi
+done
+
+# The links in bin lead to the programs.
+links=$("$dpkg_deb" -c "$package" | awk '$1 ~ /^l/ { print $6, $8 }')
+for program in KEMO kemoctl; do
+    grep -qxF "./usr/bin/$program ../lib/kemo/$program" <<<"$links" || {
+        echo "/usr/bin/$program does not lead to /usr/lib/kemo/$program" >&2
+        missing=1
+    }
+done
+
+depends=$("$dpkg_deb" -f "$package" Depends)
+for library in libqt6widgets6 libusb-1.0-0; do
+    [[ $depends == *"$library"* ]] || {
+        echo "Depends lacks $library: $depends" >&2
+        missing=1
+    }
+done
+exit $missing
