@@ -4,6 +4,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QCursor>
 #include <QLabel>
 #include <QMenuBar>
 #include <QScreen>
@@ -60,7 +61,11 @@ CMainFrame::CMainFrame(CZLDDoc& document, CommandRouter& router)
     setWindowIcon(QIcon(QStringLiteral(":/kemo/kemo.png")));
     connect(m_timer, &QTimer::timeout, this, &CMainFrame::OnTimerTick);
 
-    const QScreen* screen = QApplication::primaryScreen();
+    // The window opens on the screen the user works on: the one under the pointer.
+    const QScreen* screen = QGuiApplication::screenAt(QCursor::pos());
+    if (screen == nullptr) {
+        screen = QApplication::primaryScreen();
+    }
     const QRect available =
         screen != nullptr ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
     QRect geometry = InitialGeometry(available.size());
