@@ -21,8 +21,8 @@ fs::path ExecutableFolder() {
     return error ? fs::path() : self.parent_path();
 }
 
-// Installation files of the drivers: where the user says, beside an installed program, or
-// in the build tree this program came from.
+}  // namespace
+
 std::vector<fs::path> DriverFolders() {
     std::vector<fs::path> folders;
     if (const char* dir = std::getenv("KEMO_DRIVER_DIR"); dir != nullptr && *dir != '\0') {
@@ -38,8 +38,6 @@ std::vector<fs::path> DriverFolders() {
 #endif
     return folders;
 }
-
-}  // namespace
 
 DeviceRuntime& DeviceRuntime::Instance() {
     static DeviceRuntime runtime;

@@ -5,13 +5,19 @@
 // bus where emulated recorders plug in, and libusb for real ones. Made on first use, it lives
 // until the process ends; the program makes it before its first request.
 
+#include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "DeviceStack.h"
 #include "platform/usb/SimulatedUsbBus.h"
 
 namespace stack {
+
+// Where the drivers' installation files are looked for, first match first: where the user
+// says (KEMO_DRIVER_DIR), beside an installed program, or in the build tree it came from.
+std::vector<std::filesystem::path> DriverFolders();
 
 class DeviceRuntime {
 public:

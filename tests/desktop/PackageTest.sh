@@ -18,8 +18,8 @@ contents=$("$dpkg_deb" -c "$package" | awk '{ print $6 }' | sed 's|^\./|/|')
 
 missing=0
 for path in \
-    /usr/bin/KEMO /usr/bin/kemoctl \
-    /usr/lib/kemo/KEMO /usr/lib/kemo/kemoctl \
+    /usr/bin/KEMO /usr/bin/kemoctl /usr/bin/kemo-usb-rig \
+    /usr/lib/kemo/KEMO /usr/lib/kemo/kemoctl /usr/lib/kemo/kemo-usb-rig \
     /usr/lib/kemo/drivers/kestrel.so /usr/lib/kemo/drivers/kestrel.inf \
     /usr/lib/kemo/KEMO_def.txt /usr/lib/kemo/KEMO_eng.TXT /usr/lib/kemo/KEMO_kor.txt \
     /usr/lib/kemo/KEMO_jpn.TXT /usr/lib/kemo/KEMO_rus.TXT \
