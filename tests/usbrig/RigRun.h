@@ -1,0 +1,64 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+// Runs kemoctl as a separate process on the emulated recorder plugged into kemo-usb-rig's
+// USB port, as a user would from a shell, and collects what it printed.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace kemo::usbrig::test {
+
+namespace fs = std::filesystem;
+
+struct ProcessRun {
+    int status = -1;
+    std::string out;
+    std::string err;
+
+    std::vector<std::string> ErrLines() const;
+};
+
+// Runs argv to its end; status is the exit code, 128 + signal for a signal.
+ProcessRun RunProcess(const std::vector<std::string>& argv);
+
+std::string ReadBytes(const fs::path& path);
+void WriteBytes(const fs::path& path, const std::string& bytes);
+std::string PatternBytes(std::size_t size, unsigned seed = 1);
+// Names in a folder, hidden ones too, sorted.
+std::vector<std::string> EntryNames(const fs::path& folder);
+
+// Each test gets ROOT/recorder (quick timings) and ROOT/pc. A test whose rig cannot run
+// umockdev here is skipped with the rig's one line.
+class UsbRigTest : public ::testing::Test {
+protected:
+    UsbRigTest();
+    ~UsbRigTest() override;
+
+    // kemo-usb-rig [rigOptions] RECORDER -- kemoctl --codepage 1252 arguments
+    ProcessRun Kemoctl(const std::vector<std::string>& arguments,
+                       const std::vector<std::string>& rigOptions = {});
+
+    fs::path AreaC() const { return m_recorder / "C"; }
+    const fs::path& RecorderRoot() const { return m_recorder; }
+    const fs::path& PcFolder() const { return m_pc; }
+    fs::path Pc(const std::string& name) const { return m_pc / name; }
+
+private:
+    fs::path m_root;
+    fs::path m_recorder;
+    fs::path m_pc;
+};
+
+// Skips the current test when the run says umockdev cannot run here.
+#define SKIP_UNLESS_RIG_RUNS(run)      \
+    do {                               \
+        if ((run).status == 77) {      \
+            GTEST_SKIP() << (run).err; \
+        }                              \
+    } while (false)
+
+}  // namespace kemo::usbrig::test
