@@ -17,6 +17,7 @@
 #include "Accessibility.h"
 #include "CommandIds.h"
 #include "MessageBox.h"
+#include "RecorderWatcher.h"
 #include "SizeFormat.h"
 #include "Texts.h"
 #include "ToolbarIcons.h"
@@ -76,6 +77,7 @@ CMainFrame::CMainFrame(CZLDDoc& document, CommandRouter& router)
     CreateToolBar();
     CreateMenus();
     CreateStateWindow();
+    new RecorderWatcher(*this);  // owned by this window
 }
 
 CMainFrame::~CMainFrame() {

@@ -136,6 +136,14 @@ bool CZLDDoc::CheckBeforeDeviceCommand(QWidget* parent) {
 }
 
 void CZLDDoc::CheckConnectionCommand() {
+    RebuildDeviceSide(true);
+}
+
+void CZLDDoc::FollowRecorderChange() {
+    RebuildDeviceSide(false);
+}
+
+void CZLDDoc::RebuildDeviceSide(bool tellWhenNotConnected) {
     if (m_pDeviceTreeView == nullptr) {
         return;
     }
@@ -145,8 +153,10 @@ void CZLDDoc::CheckConnectionCommand() {
     m_pDeviceTreeView->Tree()->Empty();
     m_pDeviceListView->DeleteAllItems();
     if (!connected) {
-        ShowMessageBox(m_pMainFrame, QStringLiteral("KEMO"),
-                       Text("LOADSTRING", "IDS_MSG_NOTCONNETED"), BoxIcon::Stop);
+        if (tellWhenNotConnected) {
+            ShowMessageBox(m_pMainFrame, QStringLiteral("KEMO"),
+                           Text("LOADSTRING", "IDS_MSG_NOTCONNETED"), BoxIcon::Stop);
+        }
         return;
     }
     m_pDeviceTreeView->RunFirstUpdate();

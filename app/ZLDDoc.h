@@ -79,12 +79,16 @@ public:
     bool CheckBeforeDeviceCommand(QWidget* parent);
     // The check-connection command: rebuilds the device side, or empties it with a message.
     void CheckConnectionCommand();
+    // The same check after a recorder arrived or left on its own: no message, since the user
+    // pulled the cable and the emptied panes and the caption say so.
+    void FollowRecorderChange();
 
     bool OnCommand(int id) override;
     bool OnUpdateCommand(int id, CommandState& state) override;
 
 private:
     void RunEditor();
+    void RebuildDeviceSide(bool tellWhenNotConnected);
 
     std::unique_ptr<PcEntryList> m_pPcEntries;
     QString m_strPcPath;
