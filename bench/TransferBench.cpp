@@ -35,8 +35,10 @@ struct Workspace {
     }
 };
 
-kemo::recorder::RecorderConfig FastRecorder(const fs::path& dir) {
+kemo::recorder::RecorderConfig FastRecorder(const fs::path& dir,
+                                            usb::BusSpeed speed = usb::BusSpeed::Unlimited) {
     kemo::recorder::RecorderConfig config;
+    config.busSpeed = speed;
     config.root = dir;
     config.sdCardTotalBytes = 0xF0000000u;
     // Drain as fast as a full-speed bus could fill it, so the link's own pacing is measured.
@@ -93,19 +95,19 @@ bool Upload(const std::string& device, const fs::path& pc) {
 }
 
 // The bus the recorder hangs on: 0 unlimited, 1 full speed (12 Mbit/s), 2 high speed.
-void SetBus(benchmark::State& state) {
+usb::BusSpeed SetBus(benchmark::State& state) {
     static const usb::BusSpeed speeds[] = {usb::BusSpeed::Unlimited, usb::BusSpeed::Full,
                                            usb::BusSpeed::High};
     const auto index = static_cast<std::size_t>(state.range(1));
-    stack::DeviceRuntime::Instance().SimulatedBus().SetSpeed(speeds[index]);
     static const char* labels[] = {"unlimited bus", "full-speed bus", "high-speed bus"};
     state.SetLabel(labels[index]);
+    return speeds[index];
 }
 
 void BM_Download(benchmark::State& state) {
-    SetBus(state);
+    const usb::BusSpeed speed = SetBus(state);
     Workspace ws;
-    kemo::recorder::AttachedRecorder recorder(FastRecorder(ws.root / "recorder"));
+    kemo::recorder::AttachedRecorder recorder(FastRecorder(ws.root / "recorder", speed));
     const auto size = static_cast<std::size_t>(state.range(0));
     const fs::path pc = ws.root / "source.bin";
     MakeFile(pc, size);
@@ -120,9 +122,9 @@ void BM_Download(benchmark::State& state) {
 }
 
 void BM_Upload(benchmark::State& state) {
-    SetBus(state);
+    const usb::BusSpeed speed = SetBus(state);
     Workspace ws;
-    kemo::recorder::AttachedRecorder recorder(FastRecorder(ws.root / "recorder"));
+    kemo::recorder::AttachedRecorder recorder(FastRecorder(ws.root / "recorder", speed));
     const auto size = static_cast<std::size_t>(state.range(0));
     MakeFile(ws.root / "recorder" / "D" / "bench.bin", size);
     for (auto _ : state) {
@@ -136,7 +138,6 @@ void BM_Upload(benchmark::State& state) {
 
 // Peak resident memory while a 100 MB file comes up: the upload keeps one chunk, not the file.
 void BM_UploadPeakMemory(benchmark::State& state) {
-    stack::DeviceRuntime::Instance().SimulatedBus().SetSpeed(usb::BusSpeed::Unlimited);
     Workspace ws;
     kemo::recorder::AttachedRecorder recorder(FastRecorder(ws.root / "recorder"));
     constexpr std::size_t kSize = 100u * 1000 * 1000;

@@ -119,11 +119,15 @@ LinkStatus DeviceLink::TestTransferBlock() {
 }
 
 LinkStatus DeviceLink::WaitSendSpace(std::uint32_t timeoutMs, std::uint32_t needed) {
+    // The first block may be a status the device queued before the last chunk arrived.
     if (TestTransferBlock() != LinkStatus::Ok) {
         return m_lastStatus;
     }
-    platform::SleepMs(kPollStepMs);
-    std::uint32_t waited = kPollStepMs;
+    // The fresh count decides; the device refuses data it has no room for at the bus, so a
+    // pause is only worth taking while the count says no, and it grows as the wait goes on.
+    constexpr std::uint32_t kFirstPauseMs = 1;
+    std::uint32_t pause = kFirstPauseMs;
+    const std::uint32_t start = platform::TickCount();
     for (;;) {
         if (TestTransferBlock() != LinkStatus::Ok) {
             return m_lastStatus;
@@ -131,11 +135,12 @@ LinkStatus DeviceLink::WaitSendSpace(std::uint32_t timeoutMs, std::uint32_t need
         if (ReplyWord(0) > needed) {
             return Set(LinkStatus::Ok);
         }
-        platform::SleepMs(kPollStepMs);
-        waited += kPollStepMs;
+        const std::uint32_t waited = platform::TickCount() - start;
         if (waited >= timeoutMs) {
             return Set(LinkStatus::TimedOut);
         }
+        platform::SleepMs(std::min(pause, timeoutMs - waited));
+        pause = std::min(2 * pause, kPollStepMs);
     }
 }
 

@@ -14,12 +14,12 @@ void SleepMs(std::uint32_t milliseconds);
 // Microseconds on the same clock, for what is finer than a tick (bus time).
 std::uint64_t MicroTime();
 
-// Gives a device a moment to move data while a caller waits for it: a few microseconds on the
-// real clock, one tick on a virtual one.
-void PauseBriefly();
+// Blocks until MicroTime reaches the given moment (on a virtual clock, moves time there).
+void SleepUntilMicros(std::uint64_t micros);
 
-// While alive, TickCount and SleepMs run on a virtual clock: sleeping costs no real time and
-// time moves only when someone sleeps or calls Advance. Not nestable; one per process at a time.
+// While alive, TickCount, MicroTime and the sleeps run on a virtual clock: sleeping costs no
+// real time and time moves only when someone sleeps or calls Advance. Not nestable; one per
+// process at a time.
 class ScopedVirtualClock {
 public:
     explicit ScopedVirtualClock(std::uint32_t startTick = 1000);

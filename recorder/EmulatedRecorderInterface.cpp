@@ -14,7 +14,7 @@ AttachedRecorder::AttachedRecorder(RecorderConfig config, usb::SimulatedUsbBus& 
     : m_recorder(std::make_shared<EmulatedRecorder>(std::move(config))),
       m_device(std::make_shared<EmulatedRecorderUsbDevice>(m_recorder)),
       m_bus(&bus) {
-    m_bus->Attach(m_device);
+    m_bus->Attach(m_device, m_recorder->Config().busSpeed);
 }
 
 AttachedRecorder::~AttachedRecorder() {

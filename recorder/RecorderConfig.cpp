@@ -45,6 +45,26 @@ void ReadNumber(const std::string& file, std::string_view section, std::string_v
     }
 }
 
+// Names compared without regard to ASCII case; anything else leaves the default.
+std::optional<usb::BusSpeed> ParseBusSpeed(std::string_view text) {
+    std::string name;
+    for (const char c : text) {
+        if (c != ' ' && c != '\t') {
+            name.push_back(static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c));
+        }
+    }
+    if (name == "full") {
+        return usb::BusSpeed::Full;
+    }
+    if (name == "high") {
+        return usb::BusSpeed::High;
+    }
+    if (name == "unlimited") {
+        return usb::BusSpeed::Unlimited;
+    }
+    return std::nullopt;
+}
+
 }  // namespace
 
 RecorderConfig LoadRecorderConfig(const std::filesystem::path& root, int defaultCodePage) {
@@ -63,6 +83,10 @@ RecorderConfig LoadRecorderConfig(const std::filesystem::path& root, int default
     ReadNumber(file, "Timing", "PendingBusyMs", config.pendingBusyMs);
     ReadNumber(file, "Timing", "ReceiveBufferBytes", config.receiveBufferBytes);
     ReadNumber(file, "Timing", "DrainBytesPerMs", config.drainBytesPerMs);
+    config.busSpeed = usb::BusSpeed::High;
+    if (const auto speed = platform::ReadProfileString(file, "Bus", "Speed")) {
+        config.busSpeed = ParseBusSpeed(*speed).value_or(config.busSpeed);
+    }
     std::uint64_t unplugAfter = 0;
     ReadNumber(file, "Faults", "UnplugAfterBytes", unplugAfter);
     if (unplugAfter > 0) {

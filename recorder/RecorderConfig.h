@@ -6,6 +6,8 @@
 #include <optional>
 #include <string>
 
+#include "platform/usb/BusSpeed.h"
+
 namespace kemo::recorder {
 
 // How an emulated recorder behaves. LoadRecorderConfig fills it from DIR/recorder.ini; tests
@@ -14,6 +16,7 @@ namespace kemo::recorder {
 //   [Firmware] Name=KEMO Recorder   FirstVersion=0x0102   SecondVersion=0x0304
 //   [Storage]  SystemTotalBytes=268435456   SdCardTotalBytes=2097152000
 //   [Timing]   PendingBusyMs=200   ReceiveBufferBytes=131072   DrainBytesPerMs=65536
+//   [Bus]      Speed=high   (full, high or unlimited: the USB port the recorder is plugged into)
 //   [Faults]   UnplugAfterBytes=N  (pulls the cable after N bytes moved; for trying failures)
 //   [Text]     CodePage=1252   (1250, 1251, 1252, 1254, 932, 936, 949, 950; others ignored)
 // The SD card (area D) is present while the folder DIR/D exists.
@@ -37,6 +40,10 @@ struct RecorderConfig {
     // Download receive buffer: its size and how fast it drains into storage.
     std::uint32_t receiveBufferBytes = 128 * 1024;
     std::uint32_t drainBytesPerMs = 64 * 1024;
+
+    // The port the recorder hangs on. A configuration built by hand gets a bus that costs no
+    // time; recorder.ini's default is a high-speed port, as a real recorder has.
+    usb::BusSpeed busSpeed = usb::BusSpeed::Unlimited;
 
     // Armed when the recorder starts.
     std::optional<std::uint64_t> unplugAfterBytes;

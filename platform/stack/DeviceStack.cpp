@@ -209,17 +209,8 @@ void ResetEvent(EventHandle event) {
 }
 
 NTSTATUS WaitForEvent(EventHandle event, std::uint32_t timeoutMs) {
-    const std::uint32_t start = platform::TickCount();
-    while (!event->signalled) {
-        if (timeoutMs != kWaitForever && platform::TickCount() - start >= timeoutMs) {
-            return STATUS_IO_TIMEOUT;
-        }
-        g_active->ServiceBackends(0);
-        if (!event->signalled) {
-            platform::PauseBriefly();
-        }
-    }
-    return STATUS_SUCCESS;
+    return g_active->WaitUntil([event] { return event->signalled; }, timeoutMs) ? STATUS_SUCCESS
+                                                                                : STATUS_IO_TIMEOUT;
 }
 
 const KernelServices kServices = {
@@ -306,18 +297,57 @@ void DeviceStack::Impl::ServiceBackends(std::uint32_t waitMs) {
     --servicing;
 }
 
-bool DeviceStack::Impl::WaitForIrp(Irp* irp, std::uint32_t waitMs) {
-    const std::uint32_t start = platform::TickCount();
-    while (!irp->completed.load()) {
-        if (waitMs != kWaitForever && platform::TickCount() - start >= waitMs) {
-            return false;
-        }
-        ServiceBackends(0);
-        if (!irp->completed.load()) {
-            platform::PauseBriefly();
+void DeviceStack::Impl::ServiceForWait() {
+    if (servicing > 0) {
+        return;
+    }
+    constexpr std::uint64_t kHardwareServiceMicros = 1000;
+    const std::uint64_t now = platform::MicroTime();
+    const bool hardwareToo = now - lastHardwareServiceMicros >= kHardwareServiceMicros;
+    if (hardwareToo) {
+        lastHardwareServiceMicros = now;
+    }
+    ++servicing;
+    const auto current = backends;
+    for (usb::UsbHostBackend* backend : current) {
+        if (hardwareToo || !backend->WaitsInService()) {
+            backend->Service(0);
         }
     }
-    return true;
+    --servicing;
+}
+
+void DeviceStack::Impl::AwaitBackends(std::uint64_t now, std::uint64_t until) {
+    std::optional<std::uint64_t> due;
+    for (const usb::UsbHostBackend* backend : backends) {
+        if (const auto next = backend->NextDueMicros(); next && (!due || *next < *due)) {
+            due = next;
+        }
+    }
+    if (due) {
+        platform::SleepUntilMicros(std::min(*due, until));
+        return;
+    }
+    // Nothing foreseeable: a backend on real hardware blocks until its bus reports something.
+    // The slice stays short so that hotplug and other backends are looked at now and then.
+    constexpr std::uint64_t kBlockingSliceMicros = 100'000;
+    const std::uint64_t slice = std::min(until - now, kBlockingSliceMicros);
+    if (servicing == 0) {
+        for (usb::UsbHostBackend* backend : backends) {
+            if (backend->WaitsInService()) {
+                ++servicing;
+                backend->Service(static_cast<std::uint32_t>((slice + 999) / 1000));
+                --servicing;
+                lastHardwareServiceMicros = platform::MicroTime();
+                return;
+            }
+        }
+    }
+    platform::SleepUntilMicros(now + std::min<std::uint64_t>(slice, 1000));
+}
+
+bool DeviceStack::Impl::WaitForIrp(Irp* irp, std::uint32_t waitMs) {
+    return WaitUntil([irp] { return irp->completed.load(); }, waitMs);
 }
 
 NTSTATUS DeviceStack::Impl::SendPnp(DeviceNode& node, std::uint8_t minor) {

@@ -11,6 +11,7 @@
 
 #include "DeviceStack.h"
 #include "DriverPackage.h"
+#include "platform/Clock.h"
 #include "platform/DeviceInterfaces.h"
 #include "platform/kernel/Urb.h"
 
@@ -95,6 +96,34 @@ struct DeviceStack::Impl {
     void ServiceBackends(std::uint32_t waitMs);
     // Waits for a request the stack sent; false when waitMs ran out first.
     bool WaitForIrp(kernel::Irp* irp, std::uint32_t waitMs);
+
+    // Services the backends until done() holds or waitMs (kWaitForever: no bound) has passed;
+    // in between it sleeps until the earliest transfer a backend has due, or blocks in a
+    // backend that waits on real hardware. False when the time ran out first.
+    template <typename Done>
+    bool WaitUntil(Done done, std::uint32_t waitMs) {
+        const std::uint64_t start = platform::MicroTime();
+        const bool bounded = waitMs != kernel::kWaitForever;
+        const std::uint64_t deadline =
+            bounded ? start + std::uint64_t{waitMs} * 1000 : ~std::uint64_t{0};
+        for (;;) {
+            ServiceForWait();
+            if (done()) {
+                return true;
+            }
+            const std::uint64_t now = platform::MicroTime();
+            if (now >= deadline) {
+                return false;
+            }
+            AwaitBackends(now, deadline);
+        }
+    }
+    // One wait between two services, from now until at most `until` (both MicroTime).
+    void AwaitBackends(std::uint64_t now, std::uint64_t until);
+    // Services the backends a waiter sleeps for at every round; those that wait on real
+    // hardware, whose every service is a system call, about once a millisecond.
+    void ServiceForWait();
+    std::uint64_t lastHardwareServiceMicros = 0;
 };
 
 // The one stack of the process, for the service table's plain functions.

@@ -8,10 +8,12 @@ namespace usb {
 void CompletionQueue::Push(std::shared_ptr<BulkTransfer> transfer, TransferStatus status,
                            std::size_t transferred) {
     entries_.push_back(Entry{std::move(transfer), status, transferred});
+    arrived_ = 1;
 }
 
 void CompletionQueue::DeliverQueued() {
     std::deque<Entry> batch = std::exchange(entries_, {});
+    arrived_ = 0;
     while (!batch.empty()) {
         // Taken out before its handler runs, so that what the transfer holds is released as
         // soon as the handler returns, even if that is the last hold on a device.
@@ -29,6 +31,7 @@ void CompletionQueue::Clear() {
     while (!entries_.empty()) {
         std::deque<Entry> dropped = std::exchange(entries_, {});
     }
+    arrived_ = 0;
 }
 
 }  // namespace usb

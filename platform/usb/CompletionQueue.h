@@ -19,6 +19,9 @@ public:
     void Push(std::shared_ptr<BulkTransfer> transfer, TransferStatus status,
               std::size_t transferred);
     bool Empty() const { return entries_.empty(); }
+    // Non-zero while something is queued: the completion flag libusb's event handling returns
+    // on, so that a waiter never blocks with a completion already in hand.
+    int* ArrivedFlag() { return &arrived_; }
 
     // Calls onComplete for every completion queued before this call, in order. Completions
     // queued by those handlers wait for the next call, so a handler that resubmits a
@@ -35,6 +38,7 @@ private:
         std::size_t transferred = 0;
     };
     std::deque<Entry> entries_;
+    int arrived_ = 0;
 };
 
 }  // namespace usb

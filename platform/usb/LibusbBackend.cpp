@@ -84,8 +84,9 @@ void LibusbBackend::Start(ArrivalHandler arrived, RemovalHandler removed) {
 }
 
 void LibusbBackend::Service(std::uint32_t waitMs) {
-    const bool waiting = !session_->Completions().Empty() || !hotplugEvents_.Empty();
-    session_->HandleEvents(waiting ? 0 : waitMs);
+    // A hotplug event already noted ends the wait at once; a queued completion does so
+    // through the flag libusb checks.
+    session_->HandleEvents(hotplugEvents_.Empty() ? waitMs : 0);
     session_->Completions().DeliverQueued();
     if (!started_) {
         return;

@@ -51,6 +51,7 @@ public:
     // Handles libusb's events for at most waitMs (less when something is already waiting),
     // then delivers bulk completions and arrivals and removals.
     void Service(std::uint32_t waitMs) override;
+    bool WaitsInService() const override { return true; }
 
     // Whether arrivals and removals come from libusb's hotplug events (true after a
     // successful Start on Linux) rather than from listing the devices.

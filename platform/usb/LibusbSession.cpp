@@ -29,7 +29,7 @@ void LibusbSession::HandleEvents(std::uint32_t waitMs) {
     timeout.tv_sec = static_cast<time_t>(waitMs / 1000);
     timeout.tv_usec = static_cast<suseconds_t>((waitMs % 1000) * 1000);
     // A failed round (an interrupted poll, say) leaves nothing to undo: the next call retries.
-    libusb_handle_events_timeout_completed(context_.get(), &timeout, nullptr);
+    libusb_handle_events_timeout_completed(context_.get(), &timeout, completions_.ArrivedFlag());
 }
 
 }  // namespace usb

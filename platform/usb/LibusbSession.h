@@ -28,7 +28,8 @@ public:
     libusb_context* Context() const { return context_.get(); }
     CompletionQueue& Completions() { return completions_; }
 
-    // Runs libusb's event handling for at most waitMs (0: only what is pending now).
+    // Runs libusb's event handling for at most waitMs (0: only what is pending now); returns
+    // early once a completion is queued, including one queued before the call.
     void HandleEvents(std::uint32_t waitMs);
 
 private:

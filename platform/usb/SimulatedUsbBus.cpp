@@ -14,8 +14,9 @@ SimulatedUsbBus::~SimulatedUsbBus() {
     }
 }
 
-void SimulatedUsbBus::Attach(std::shared_ptr<SimulatedUsbDevice> device) {
+void SimulatedUsbBus::Attach(std::shared_ptr<SimulatedUsbDevice> device, BusSpeed speed) {
     device->m_bus = this;
+    device->m_speed = speed;
     device->m_connected = true;
     device->m_location = "sim-" + std::to_string(m_nextLocation++);
     m_devices.push_back(device);
@@ -35,29 +36,6 @@ void SimulatedUsbBus::Detach(const std::shared_ptr<SimulatedUsbDevice>& device) 
     if (m_started) {
         m_removed(device);
     }
-}
-
-std::uint32_t SimulatedUsbBus::BytesPerMs() const {
-    switch (m_speed) {
-        case BusSpeed::Full:
-            return 19 * 64;
-        case BusSpeed::High:
-            return 8 * 13 * 512;
-        case BusSpeed::Unlimited:
-            break;
-    }
-    return 0;
-}
-
-std::uint64_t SimulatedUsbBus::ReserveBusTime(std::size_t n) {
-    const std::uint32_t perMs = BytesPerMs();
-    const std::uint64_t now = platform::MicroTime();
-    if (perMs == 0) {
-        return now;
-    }
-    const std::uint64_t start = std::max(now, m_busyUntilMicros);
-    m_busyUntilMicros = start + (static_cast<std::uint64_t>(n) * 1000 + perMs - 1) / perMs;
-    return m_busyUntilMicros;
 }
 
 void SimulatedUsbBus::Start(ArrivalHandler arrived, RemovalHandler removed) {
@@ -81,6 +59,16 @@ void SimulatedUsbBus::Service(std::uint32_t) {
             Detach(device);
         }
     }
+}
+
+std::optional<std::uint64_t> SimulatedUsbBus::NextDueMicros() const {
+    std::optional<std::uint64_t> earliest;
+    for (const auto& device : m_devices) {
+        if (const auto due = device->NextDueMicros(); due && (!earliest || *due < *earliest)) {
+            earliest = due;
+        }
+    }
+    return earliest;
 }
 
 }  // namespace usb

@@ -128,7 +128,7 @@ std::uint64_t SimulatedUsbDevice::SubmitBulk(std::shared_ptr<BulkTransfer> trans
     Pending& pending = m_pending[id];
     pending.transfer = std::move(transfer);
     Attempt(pending);
-    if (pending.dueMicros && (m_bus == nullptr || m_bus->BytesPerMs() == 0)) {
+    if (pending.dueMicros && *pending.dueMicros <= platform::MicroTime()) {
         // No bus time to wait for: complete before Submit returns.
         Pending done = std::move(pending);
         m_pending.erase(id);
@@ -154,10 +154,37 @@ void SimulatedUsbDevice::Attempt(Pending& pending) {
         case DeviceAnswer::Done:
             pending.status = TransferStatus::Completed;
             pending.transferred = std::min(moved, t.length);
-            pending.dueMicros = m_bus != nullptr ? m_bus->ReserveBusTime(pending.transferred)
-                                                 : platform::MicroTime();
+            pending.dueMicros = ReserveBusTime(pending.transferred);
             return;
     }
+}
+
+std::uint64_t SimulatedUsbDevice::ReserveBusTime(std::size_t n) {
+    const std::uint64_t now = platform::MicroTime();
+    const std::uint64_t cost = BulkTransferMicros(m_speed, n);
+    if (cost == 0) {
+        return now;
+    }
+    const std::uint64_t start = std::max(now, m_busyUntilMicros);
+    m_busyUntilMicros = start + cost;
+    m_busyMicros += cost;
+    return m_busyUntilMicros;
+}
+
+std::optional<std::uint64_t> SimulatedUsbDevice::NextDueMicros() const {
+    std::optional<std::uint64_t> earliest;
+    for (const auto& [id, p] : m_pending) {
+        // A transfer the device refused for now is offered again at the next (micro)frame,
+        // as a host controller retries a NAK.
+        const std::uint64_t due =
+            p.dueMicros
+                ? *p.dueMicros
+                : platform::MicroTime() + std::max<std::uint32_t>(FrameMicros(m_speed), 125);
+        if (!earliest || due < *earliest) {
+            earliest = due;
+        }
+    }
+    return earliest;
 }
 
 void SimulatedUsbDevice::CancelBulk(std::uint64_t id) {

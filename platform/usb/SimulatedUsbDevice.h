@@ -11,6 +11,7 @@
 #include <optional>
 #include <vector>
 
+#include "BusSpeed.h"
 #include "UsbDevice.h"
 
 namespace usb {
@@ -59,6 +60,10 @@ public:
     // Every SET_CONFIGURATION the host sent, in order.
     const std::vector<std::uint8_t>& ConfigurationHistory() const { return m_configurationHistory; }
     bool IsConnected() const { return m_connected; }
+    // The speed of the port the device was attached to, and the bus time its transfers have
+    // taken there so far.
+    BusSpeed Speed() const { return m_speed; }
+    std::uint64_t BusyMicros() const { return m_busyMicros; }
     // The device takes itself off the bus at the bus's next service, as a pulled cable does.
     void RequestDisconnect() { m_disconnectRequested = true; }
 
@@ -85,7 +90,10 @@ private:
 
     // Offers pending transfers to the device again and completes those that are due.
     void Service();
+    std::optional<std::uint64_t> NextDueMicros() const;
     void Attempt(Pending& pending);
+    // When a transfer of n bytes that the device has just answered completes on the port.
+    std::uint64_t ReserveBusTime(std::size_t n);
     void Disconnect();
     bool EndpointExists(std::uint8_t address) const;
 
@@ -94,6 +102,9 @@ private:
     std::string m_location;
     bool m_connected = false;
     bool m_disconnectRequested = false;
+    BusSpeed m_speed = BusSpeed::Unlimited;
+    std::uint64_t m_busyUntilMicros = 0;
+    std::uint64_t m_busyMicros = 0;
     std::uint8_t m_activeConfiguration = 0;
     std::vector<std::uint8_t> m_configurationHistory;
     std::uint64_t m_nextId = 1;

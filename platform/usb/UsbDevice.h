@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -91,6 +92,12 @@ public:
     virtual void Start(ArrivalHandler arrived, RemovalHandler removed) = 0;
     // Lets pending transfers and hotplug events progress; waits at most waitMs for them.
     virtual void Service(std::uint32_t waitMs) = 0;
+    // The moment (platform::MicroTime) by which Service has something to deliver, for a
+    // backend that can tell: a waiter sleeps until then instead of blocking in Service.
+    // Nothing when only the outside world knows, or nothing is pending.
+    virtual std::optional<std::uint64_t> NextDueMicros() const { return std::nullopt; }
+    // Whether Service really blocks until the outside world reports something (a real bus).
+    virtual bool WaitsInService() const { return false; }
 };
 
 }  // namespace usb

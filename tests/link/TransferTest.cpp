@@ -148,6 +148,43 @@ TEST_F(TransferTest, FreeSpaceEqualToTheChunkMakesTheDownloadWait) {
     EXPECT_EQ(sent, 0u);
 }
 
+// The device's free space before each read of the space wait, and the pauses the wait takes:
+// none while the fresh count allows the chunk, then 1 ms growing to 10 ms while it does not.
+struct SpaceWaitCase {
+    const char* name;
+    std::vector<std::uint32_t> counts;  // the first is the stale block the wait drains
+    std::uint32_t pausedMs;
+};
+
+class SpaceWaitTest : public TransferTest, public ::testing::WithParamInterface<SpaceWaitCase> {};
+
+TEST_P(SpaceWaitTest, PausesOnlyWhileTheFreshCountRefusesTheChunk) {
+    const std::string pc = PcFile("a.bin", 100);
+    device().Queue(StatusBlock(0));
+    device().Queue(Reply(0x80, 7, Words({0})));
+    for (const std::uint32_t count : GetParam().counts) {
+        device().Queue(StatusBlock(3, count));
+    }
+    device().Queue(Reply(0x80, 7, Words({0})));
+    ASSERT_EQ(LinkBeginDownload(pc, "C:\\a.bin"), LinkStatus::Running);
+    const std::size_t readsBefore = device().readSizes.size();
+    const std::uint32_t start = Now();
+    std::uint32_t sent = 0;
+    EXPECT_EQ(LinkContinueDownload(sent), LinkStatus::Ok);
+    EXPECT_EQ(sent, 128u);
+    EXPECT_EQ(Now() - start, GetParam().pausedMs);
+    // Every status block offered was read before the data went out, then the final reply.
+    EXPECT_EQ(device().readSizes.size() - readsBefore, GetParam().counts.size() + 1);
+    EXPECT_EQ(DataWrites(1).size(), 128u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Counts, SpaceWaitTest,
+    ::testing::Values(SpaceWaitCase{"RoomAtOnceTakesNoPause", {0, 129}, 0},
+                      SpaceWaitCase{"StaleBlockIsNotBelieved", {65536, 128, 129}, 1},
+                      SpaceWaitCase{"PausesDoubleUpToTenMs", {0, 0, 0, 0, 0, 0, 0, 129}, 35}),
+    [](const auto& row) { return std::string(row.param.name); });
+
 TEST_F(TransferTest, ADeviceOutOfTransferStateStopsTheDownloadWith15) {
     const std::string pc = PcFile("a.bin", 100);
     device().Queue(StatusBlock(0));

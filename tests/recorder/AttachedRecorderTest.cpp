@@ -8,6 +8,7 @@
 
 #include "RecorderTestHost.h"
 #include "link/SharedConstants.h"
+#include "platform/Clock.h"
 #include "platform/DeviceInterfaces.h"
 #include "recorder/EmulatedRecorderInterface.h"
 
@@ -91,6 +92,46 @@ TEST_F(AttachedRecorderTest, ReadOfARecorderThatStoppedAnsweringEndsAfterTheBoun
     EXPECT_LE(m_clock.Now() - start, kReadBoundMs + 1);
     CloseHandle(handle);
 }
+
+struct PortCase {
+    const char* name;
+    usb::BusSpeed speed;
+    std::uint64_t blockReadMicros;   // one status block in
+    std::uint64_t sliceWriteMicros;  // one 4096-byte slice out
+};
+
+class RecorderPortTest : public AttachedRecorderTest,
+                         public ::testing::WithParamInterface<PortCase> {};
+
+TEST_P(RecorderPortTest, TransfersTakeTheBusTimeOfThePortAndNoMore) {
+    RecorderConfig config = BaseConfig();
+    config.busSpeed = GetParam().speed;
+    AttachedRecorder attached(config);
+    const Handle handle = OpenPath(FirstInterfacePath());
+    ASSERT_NE(handle, kInvalidHandle);
+    Bytes block(64);
+    std::uint32_t moved = 0;
+    std::uint64_t start = MicroTime();
+    ASSERT_TRUE(ReadFile(handle, block.data(), 64, &moved));
+    EXPECT_EQ(moved, 64u);
+    EXPECT_EQ(MicroTime() - start, GetParam().blockReadMicros);
+
+    // Blocks that are no request header are skipped by the recorder: only the bus time counts.
+    const Bytes slice(4096, 0);
+    start = MicroTime();
+    ASSERT_TRUE(WriteFile(handle, slice.data(), 4096, &moved));
+    EXPECT_EQ(moved, 4096u);
+    EXPECT_EQ(MicroTime() - start, GetParam().sliceWriteMicros);
+    CloseHandle(handle);
+}
+
+// Full speed: 19 packets of 64 bytes a 1 ms frame, so 64 packets take 64/19 ms; high speed:
+// 13 packets of 512 bytes a 125 us microframe, and never less than one (micro)frame.
+INSTANTIATE_TEST_SUITE_P(Speeds, RecorderPortTest,
+                         ::testing::Values(PortCase{"Full", usb::BusSpeed::Full, 1000, 3369},
+                                           PortCase{"High", usb::BusSpeed::High, 125, 125},
+                                           PortCase{"Unlimited", usb::BusSpeed::Unlimited, 0, 0}),
+                         [](const auto& row) { return std::string(row.param.name); });
 
 TEST_F(AttachedRecorderTest, DetachMakesTheInterfaceVanishAndOpenHandlesFail) {
     AttachedRecorder attached(BaseConfig());

@@ -57,5 +57,30 @@ TEST_F(RecorderConfigTest, UnknownCodePageOrOutOfRangeNumberKeepsWhatWasThere) {
     EXPECT_EQ(config.firstVersion, RecorderConfig{}.firstVersion);
 }
 
+struct BusCase {
+    const char* ini;  // the recorder.ini, or nothing
+    usb::BusSpeed expected;
+};
+
+class BusSpeedConfigTest : public RecorderConfigTest,
+                           public ::testing::WithParamInterface<BusCase> {};
+
+TEST_P(BusSpeedConfigTest, PortSpeedComesFromTheBusSectionAndDefaultsToHigh) {
+    if (GetParam().ini != nullptr) {
+        std::ofstream(m_root.Path() / "recorder.ini") << GetParam().ini;
+    }
+    EXPECT_EQ(LoadRecorderConfig(m_root.Path(), 1252).busSpeed, GetParam().expected)
+        << (GetParam().ini ? GetParam().ini : "(no file)");
+}
+
+INSTANTIATE_TEST_SUITE_P(Values, BusSpeedConfigTest,
+                         ::testing::Values(BusCase{nullptr, usb::BusSpeed::High},
+                                           BusCase{"[Bus]\nSpeed=full\n", usb::BusSpeed::Full},
+                                           BusCase{"[bus]\nspeed = FULL \n", usb::BusSpeed::Full},
+                                           BusCase{"[Bus]\nSpeed=unlimited\n",
+                                                   usb::BusSpeed::Unlimited},
+                                           BusCase{"[Bus]\nSpeed=high\n", usb::BusSpeed::High},
+                                           BusCase{"[Bus]\nSpeed=super\n", usb::BusSpeed::High}));
+
 }  // namespace
 }  // namespace kemo::recorder::test
