@@ -20,12 +20,18 @@
 #include "link/ListingFormat.h"
 #include "pcpane/PcListView.h"
 #include "pcpane/PcTreeView.h"
+#include "platform/Clock.h"
 
 namespace kemo::app {
 
 namespace {
 
 enum PendingOp { kFormat = 0, kFolders = 1, kDownload = 3, kUpload = 4, kRename = 5, kDelete = 6 };
+
+// A transfer tick moves chunks back to back for about this long, then lets the event loop
+// run; the loop calls it again at once, so the link sets the pace and input still gets in.
+constexpr std::uint32_t kTransferSliceMs = 10;
+constexpr int kTransferTimerMs = 0;
 
 }  // namespace
 
@@ -122,7 +128,7 @@ void CMainFrame::CloseWaitWindow() {
 
 void CMainFrame::OpenProgressWindow(int direction) {
     SetIdle(false);
-    StartTimer(30);
+    StartTimer(kTransferTimerMs);
     const bool cancellable = m_nFollowUp == 2 && m_pcList->SelectedCount() > 1;
     m_pProgressDlg = new CTransferProgressDlg(direction, cancellable, this);
     m_pProgressDlg->show();
@@ -425,12 +431,18 @@ void CMainFrame::TransferNext(int index) {
 }
 
 void CMainFrame::TickTransfer() {
-    std::uint32_t step = 0;
     const bool download = m_nPendingOp == kDownload;
-    const LinkStatus r = download ? LinkContinueDownload(step) : LinkContinueUpload(step);
+    const std::uint32_t sliceStart = platform::TickCount();
+    std::uint64_t moved = 0;
+    LinkStatus r = LinkStatus::Running;
+    do {
+        std::uint32_t step = 0;
+        r = download ? LinkContinueDownload(step) : LinkContinueUpload(step);
+        moved += step;
+    } while (r == LinkStatus::Running && platform::TickCount() - sliceStart < kTransferSliceMs);
     if (m_pProgressDlg) {
         m_pProgressDlg->SetTotal(m_nTransferTotal);
-        m_pProgressDlg->AddDone(step);
+        m_pProgressDlg->AddDone(moved);
         m_pProgressDlg->UpdateProgress();
     }
     if (r == LinkStatus::Running) {

@@ -112,7 +112,7 @@ TEST_F(SchedulerTest, DownloadBatchShowsGrowingFiguresFromTheSecondStep) {
     }
     Frame().StartOperation(1, 1, kFollowUpSelectedFiles);
     ASSERT_TRUE(Frame().m_pProgressDlg) << "no folders to make: the downloads start at once";
-    EXPECT_EQ(Frame().TimerInterval(), 30);
+    EXPECT_EQ(Frame().TimerInterval(), 0) << "the event loop calls the transfer again at once";
 
     std::vector<Figures> seen;
     ASSERT_TRUE(RunScheduler([&] {

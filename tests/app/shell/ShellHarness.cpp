@@ -46,8 +46,11 @@ ShellTest::ShellTest() {
     fs::create_directories(Root() / "pc");
     WriteBytes(Root() / "wd" / "KEMO_def.txt",
                NamedCatalog({{"FILE_ETC/IDS_NEW_FOLDER", "New Folder"}}));
+    // A full-speed port: one chunk outlasts a transfer tick's slice, so the tests see the
+    // transfers step by step.
     WriteBytes(Root() / "recorder" / "recorder.ini",
-               "[Timing]\nPendingBusyMs=30\nReceiveBufferBytes=1048576\nDrainBytesPerMs=1048576\n");
+               "[Timing]\nPendingBusyMs=30\nReceiveBufferBytes=1048576\nDrainBytesPerMs=1048576\n"
+               "[Bus]\nSpeed=full\n");
     m_workingDirectory = std::make_unique<ScopedWorkingDirectory>(Root() / "wd");
     m_boxes.SetObserver([this] {
         if (m_app && m_app->MainFrame() != nullptr && Frame().TimerActive()) {
