@@ -105,6 +105,18 @@ TEST_F(UsbRigTest, RecorderHeldByAnotherProcessIsReportedInUse) {
               "another program\n");
 }
 
+TEST(UsbRig, WithoutUmockdevSaysWhyInOneLineAndExits77) {
+    ::setenv("KEMO_USB_RIG_PRELOAD", "libkemo-no-such-preload.so.0", 1);
+    const ProcessRun run =
+        RunProcess({KEMO_USB_RIG_BINARY, "/proc/kemo-no-recorder", "--", "true"});
+    ::unsetenv("KEMO_USB_RIG_PRELOAD");
+    EXPECT_EQ(run.status, 77);
+    EXPECT_EQ(run.err,
+              "kemo-usb-rig: umockdev cannot run here: libkemo-no-such-preload.so.0 cannot be "
+              "loaded (is umockdev installed?)\n");
+    EXPECT_EQ(run.out, "");
+}
+
 struct BadRigLine {
     const char* name;
     std::vector<std::string> arguments;

@@ -41,7 +41,11 @@ constexpr int kExitFailure = 1;
 constexpr int kExitUsage = 2;
 constexpr int kExitCannotRun = 77;  // the skip status of test runners
 
-constexpr const char* kPreload = "libumockdev-preload.so.0";
+// umockdev's preload library; KEMO_USB_RIG_PRELOAD names another build of it.
+std::string PreloadLibrary() {
+    const char* other = std::getenv("KEMO_USB_RIG_PRELOAD");
+    return other != nullptr && *other != '\0' ? other : "libumockdev-preload.so.0";
+}
 // Set once the rig runs under the preload itself: umockdev's uevents are built from what the
 // sending process sees in /sys, so the test bed's own process must see the test bed too.
 constexpr const char* kPreloaded = "KEMO_USB_RIG_PRELOADED";
@@ -81,7 +85,7 @@ bool TestbedVisible(std::uint16_t vendorId) {
 bool PreloadLoads() {
     const pid_t pid = fork();
     if (pid == 0) {
-        _exit(dlopen(kPreload, RTLD_NOW) != nullptr ? 0 : 1);
+        _exit(dlopen(PreloadLibrary().c_str(), RTLD_NOW) != nullptr ? 0 : 1);
     }
     int status = 0;
     return pid > 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status) &&
@@ -89,7 +93,7 @@ bool PreloadLoads() {
 }
 
 std::string PreloadList() {
-    std::string preload = kPreload;
+    std::string preload = PreloadLibrary();
     if (const char* more = std::getenv("LD_PRELOAD"); more != nullptr && *more != '\0') {
         preload += std::string(":") + more;
     }
@@ -206,7 +210,7 @@ int Run(const RigCommandLine& line) {
     }
 
     if (!TestbedVisible(vendorId)) {
-        return CannotRun(std::string(kPreload) + " does not take effect in this process");
+        return CannotRun(PreloadLibrary() + " does not take effect in this process");
     }
     const char* preload = std::getenv("LD_PRELOAD");
     std::map<std::string, std::string> environment = {
@@ -279,12 +283,12 @@ int main(int argc, char** argv) {
     if (const char* preloaded = std::getenv(kPreloaded);
         preloaded == nullptr || std::string_view(preloaded) != "1") {
         if (!PreloadLoads()) {
-            return CannotRun(std::string(kPreload) + " cannot be loaded (is umockdev installed?)");
+            return CannotRun(PreloadLibrary() + " cannot be loaded (is umockdev installed?)");
         }
         setenv("LD_PRELOAD", PreloadList().c_str(), 1);
         setenv(kPreloaded, "1", 1);
         execv("/proc/self/exe", argv);
-        return CannotRun(std::string("cannot start again under ") + kPreload);
+        return CannotRun("cannot start again under " + PreloadLibrary());
     }
     return Run(*parse.commandLine);
 }
