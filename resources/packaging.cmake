@@ -34,6 +34,7 @@ foreach(size 16 22 24 32 48 64 128 256)
             DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps)
 endforeach()
 install(FILES ${KEMO_RESOURCES}/man/KEMO.1 ${KEMO_RESOURCES}/man/kemoctl.1
+              ${KEMO_RESOURCES}/man/kemo-usb-rig.1
         DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 install(FILES ${KEMO_RESOURCES}/completion/kemoctl
         DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions)

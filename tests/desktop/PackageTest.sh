@@ -29,7 +29,7 @@ for path in \
     "/usr/share/icons/hicolor/scalable/apps/$id.svg" \
     "/usr/share/icons/hicolor/48x48/apps/$id.png" \
     "/usr/share/icons/hicolor/256x256/apps/$id.png" \
-    /usr/share/man/man1/KEMO.1 /usr/share/man/man1/kemoctl.1 \
+    /usr/share/man/man1/KEMO.1 /usr/share/man/man1/kemoctl.1 /usr/share/man/man1/kemo-usb-rig.1 \
     /usr/share/bash-completion/completions/kemoctl \
     /usr/share/doc/kemo/LICENSE \
     "$udev_dir/rules.d/70-kemo-recorder.rules"; do
