@@ -8,6 +8,9 @@ namespace kemo::app::cmd {
 
 inline constexpr int kFileRename = 32774;
 inline constexpr int kFileDelete = 32775;
+// Ours: Shift+Delete deletes PC entries for good; Ctrl+H shows the hidden entries.
+inline constexpr int kFileDeletePermanently = 32776;
+inline constexpr int kViewHiddenFiles = 32777;
 inline constexpr int kViewLargeIconPc = 32782;
 inline constexpr int kViewSmallIconPc = 32783;
 inline constexpr int kViewListPc = 32784;
@@ -35,6 +38,7 @@ inline constexpr int kCheckConnection = 32812;
 inline constexpr int kFileDownload = 32813;
 inline constexpr int kFileUpload = 32814;
 inline constexpr int kFolderDownload = 32820;
+inline constexpr int kProperties = 32821;
 inline constexpr int kAbout = 32912;
 inline constexpr int kReadRootListing = 32929;
 inline constexpr int kInitSystem = 32931;

@@ -204,6 +204,7 @@ void CMainFrame::CreateMenus() {
     addItems(file, "FILE",
              {{cmd::kFileRename, "ID_FILE_RENAME", "F2"},
               {cmd::kFileDelete, "ID_FILE_DELETE", "Del"},
+              {cmd::kFileDeletePermanently, "ID_FILE_DELETE_PERMANENTLY", "Shift+Del"},
               {cmd::kFolderNew, "ID_FOLDER_NEW"},
               {0, nullptr},
               {cmd::kAppExit, "ID_APP_EXIT"}});

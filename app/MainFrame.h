@@ -77,6 +77,8 @@ public:
     std::vector<QString> m_aTransferDevicePath;
     int m_nTransferIndex = 0;
     std::uint64_t m_nTransferTotal = 0;
+    // Told once a download batch has gone through (what it left out); dropped with the queue.
+    QString m_strBatchNote;
     std::vector<QString> m_aDeletePath;
     std::vector<int> m_abDeleteIsFolder;
     int m_nDeleteIndex = 0;

@@ -70,6 +70,7 @@ void CMainFrame::ClearTransferQueue() {
     m_aTransferDevicePath.clear();
     m_nTransferIndex = 0;
     m_nTransferTotal = 0;
+    m_strBatchNote.clear();
 }
 
 void CMainFrame::ShowQueueFullMessage() {
@@ -492,6 +493,10 @@ void CMainFrame::TransferBatchDone() {
         ListDeviceFolder(tree->GetNodePath(tree->CurrentNode()));
         m_deviceList->UpdateStatusStrip();
         tree->viewport()->update();
+        if (!m_strBatchNote.isEmpty()) {
+            ShowMessageBox(this, Text("MESSAGE_CAPTION", "IDS_NOT_SENT"), m_strBatchNote,
+                           BoxIcon::Information);
+        }
     } else if (m_nFollowUp == 6) {
         tree->Empty();
         m_deviceList->DeleteAllItems();

@@ -16,6 +16,7 @@
 #include "devicepane/DeviceTreeView.h"
 #include "link/LinkFacade.h"
 #include "maintenance/MaintenanceCommands.h"
+#include "pcpane/FolderRemoval.h"
 #include "pcpane/PcListView.h"
 
 namespace kemo::app {
@@ -59,13 +60,9 @@ void CZLDDoc::ReadPcFolder(const QString& folder) {
 }
 
 bool CZLDDoc::DeletePcFile(const QString& path) {
-    QFileInfo info(path);
-    if (!info.exists() && !info.isSymLink()) {
-        return false;
-    }
-    // A read-only file goes too: the user asked for it to be deleted.
-    QFile::setPermissions(path, QFile::permissions(path) | QFileDevice::WriteOwner);
-    return QFile::remove(path);
+    // On Linux the folder, not the file's own mode, decides whether it can go, so no mode is
+    // changed first (through a link that would change another file's).
+    return RemoveFileEntry(QFile::encodeName(path).toStdString());
 }
 
 bool CZLDDoc::CanListFolder(const QString& folder) {
@@ -122,6 +119,9 @@ void CZLDDoc::ResetDevicePanes() {
     const QString letter = m_strDevicePath.left(1);
     if (QTreeWidgetItem* storage = tree->FindNodeByPath(letter + QStringLiteral(":\\"))) {
         tree->SelectNode(storage);
+    } else {
+        // Nothing is shown, so nothing may be the target of a download any more.
+        m_strDevicePath.clear();
     }
 }
 

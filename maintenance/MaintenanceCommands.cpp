@@ -85,10 +85,7 @@ void InstallSystem(CZLDDoc& doc) {
 void UpdateFirmware(CZLDDoc& doc) {
     CMainFrame* frame = doc.GetMainFrame();
     if (!doc.CheckConnection()) {
-        if (doc.GetDeviceTreeView() != nullptr) {
-            doc.GetDeviceTreeView()->Tree()->Empty();
-            doc.GetDeviceListView()->DeleteAllItems();
-        }
+        doc.ResetDevicePanes();
         ShowMessageBox(frame, kAppTitle, Text("LOADSTRING", "IDS_MSG_NOTCONNETED"), BoxIcon::Stop);
         return;
     }

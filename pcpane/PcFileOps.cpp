@@ -3,15 +3,21 @@
 
 #include <fcntl.h>
 #include <stdio.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QStandardPaths>
+#include <QStorageInfo>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
 
+#include "FolderRemoval.h"
+#include "app/ItemLists.h"
 #include "app/MessageBox.h"
 #include "app/TextCatalog.h"
 #include "app/Texts.h"
@@ -62,7 +68,7 @@ bool CreatePcFolder(QWidget* parent, const QString& path) {
 }
 
 bool DeletePcEntryFile(QWidget* parent, const QString& path) {
-    if (QFile::remove(path) || CZLDDoc::DeletePcFile(path)) {
+    if (CZLDDoc::DeletePcFile(path)) {
         return true;
     }
     ShowMessageBox(parent, Text("MESSAGE_CAPTION", "IDS_DELETE_A_FILE"),
@@ -70,32 +76,105 @@ bool DeletePcEntryFile(QWidget* parent, const QString& path) {
     return false;
 }
 
-bool DeleteFolderContents(QWidget* parent, const QString& path) {
-    const QFileInfoList entries = QDir(path).entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot |
-                                                           QDir::Hidden | QDir::System);
-    for (const QFileInfo& entry : entries) {
-        if (entry.isDir() && !entry.isSymLink()) {
-            if (!DeleteFolderContents(parent, entry.filePath())) {
-                return false;
-            }
-            QDir().rmdir(entry.filePath());
-        } else if (!DeletePcEntryFile(parent, entry.filePath())) {
+namespace {
+
+// The home Trash, made when missing. Without it the platform's trashing would fall back to a
+// path relative to the working directory, so nothing is trashed until it exists.
+bool EnsureHomeTrash() {
+    const QString data = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+    if (data.isEmpty() || !QDir().mkpath(data)) {
+        return false;
+    }
+    const QDir top(data);
+    const QString trash = top.filePath(QStringLiteral("Trash"));
+    const auto own = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner;
+    if (!QFileInfo(trash).isDir() && !top.mkdir(QStringLiteral("Trash"), own)) {
+        return false;
+    }
+    const QDir dir(trash);
+    for (const QString& part : {QStringLiteral("files"), QStringLiteral("info")}) {
+        if (!QFileInfo(dir.filePath(part)).isDir() && !dir.mkdir(part, own)) {
+            return false;
+        }
+    }
+    return QFileInfo(dir.filePath(QStringLiteral("files"))).isWritable();
+}
+
+}  // namespace
+
+bool VolumeHasTrash(const QString& path) {
+    const QFileInfo info(path);
+    const QStorageInfo volume(info.absolutePath());
+    if (!volume.isValid() || volume.isReadOnly() || !EnsureHomeTrash()) {
+        return false;
+    }
+    if (volume == QStorageInfo(QDir::homePath())) {
+        return true;
+    }
+    // Another volume keeps its own: a shared .Trash (sticky, not a link), a .Trash-UID, or a
+    // top folder where the desktop makes one.
+    const QDir top(volume.rootPath());
+    const QByteArray shared = QFile::encodeName(top.filePath(QStringLiteral(".Trash")));
+    struct stat status {};
+    if (::lstat(shared.constData(), &status) == 0 && S_ISDIR(status.st_mode) &&
+        (status.st_mode & S_ISVTX) != 0) {
+        return true;
+    }
+    const QFileInfo own(top.filePath(QStringLiteral(".Trash-%1").arg(::getuid())));
+    if (own.isDir() && !own.isSymLink()) {
+        return true;
+    }
+    return QFileInfo(volume.rootPath()).isWritable();
+}
+
+QString DeleteQuestionFor(int count, const QString& label, bool toTrash) {
+    return DeleteQuestion(count, label) + QStringLiteral("\n\n") +
+           Text("ETC", toTrash ? "IDS_DELETE_GOES_TO_TRASH" : "IDS_DELETE_IS_PERMANENT");
+}
+
+bool NoMountInside(QWidget* parent, const std::vector<QString>& paths) {
+    for (const QString& path : paths) {
+        const QFileInfo info(path);
+        if (info.isSymLink() || !info.isDir()) {
+            continue;
+        }
+        if (HoldsMountPoint(QFile::encodeName(path).toStdString())) {
+            ShowMessageBox(parent, Text("MESSAGE_CAPTION", "IDS_DELETE_A_FILE"),
+                           QStringLiteral("'") + info.fileName() + QStringLiteral("' ") +
+                               Text("ETC", "IDS_FOLDER_HOLDS_A_MOUNT"),
+                           BoxIcon::Stop);
             return false;
         }
     }
     return true;
 }
 
+bool TrashPcEntry(QWidget* parent, const QString& path) {
+    if (EnsureHomeTrash() && QFile::moveToTrash(path)) {
+        return true;
+    }
+    ShowMessageBox(parent, Text("MESSAGE_CAPTION", "IDS_DELETE_A_FILE"),
+                   Text("ETC", "IDS_CAN'T_DELETE_THE_FILE"), BoxIcon::Stop);
+    return false;
+}
+
 bool DeletePcFolder(QWidget* parent, const QString& path) {
-    const QFileInfo info(path);
-    if (info.isSymLink()) {
-        // A link to a folder goes alone; what it points to stays.
-        return DeletePcEntryFile(parent, path);
+    const RemovalResult result = RemoveFolderTree(QFile::encodeName(path).toStdString());
+    switch (result.status) {
+        case RemovalStatus::Removed:
+            return true;
+        case RemovalStatus::OtherFileSystem:
+            ShowMessageBox(parent, Text("MESSAGE_CAPTION", "IDS_DELETE_A_FILE"),
+                           QStringLiteral("'") + QFileInfo(path).fileName() + QStringLiteral("' ") +
+                               Text("ETC", "IDS_FOLDER_HOLDS_A_MOUNT"),
+                           BoxIcon::Stop);
+            return false;
+        case RemovalStatus::Stuck:
+            break;
     }
-    if (DeleteFolderContents(parent, path)) {
-        QDir().rmdir(path);
-    }
-    return !PathIsTaken(path);
+    ShowMessageBox(parent, Text("MESSAGE_CAPTION", "IDS_DELETE_A_FILE"),
+                   Text("ETC", "IDS_CAN'T_DELETE_THE_FILE"), BoxIcon::Stop);
+    return false;
 }
 
 }  // namespace kemo::app

@@ -2,9 +2,11 @@
 #pragma once
 
 // The PC file-system steps that the folder tree and the file list share: naming a new folder,
-// checking a typed name, renaming without overwriting, emptying and removing a folder.
+// checking a typed name, renaming without overwriting, and deleting: to the Trash, or for good.
 
 #include <QString>
+
+#include <vector>
 
 class QWidget;
 
@@ -25,14 +27,25 @@ bool RenameWithoutReplacing(const QString& oldPath, const QString& newPath);
 // Creates the folder; tells the user when it could not be made.
 bool CreatePcFolder(QWidget* parent, const QString& path);
 
-// Empties the folder (links are removed, never followed); at the first file that cannot be
-// deleted the user is told and false comes back.
-bool DeleteFolderContents(QWidget* parent, const QString& path);
+// Whether the volume of the path has a Trash the desktop keeps (the home folder's, or the
+// volume's own at its top folder), so that a delete can go there.
+bool VolumeHasTrash(const QString& path);
 
-// Empties and removes the folder; true when it is gone.
+// The delete question: the count or the name, what is asked, and where the items go.
+QString DeleteQuestionFor(int count, const QString& label, bool toTrash);
+
+// Refuses a delete that would reach into another mounted file system: tells the user about the
+// first such folder and returns false. True when none of the paths holds a mount.
+bool NoMountInside(QWidget* parent, const std::vector<QString>& paths);
+
+// Moves the entry to the Trash; tells the user when it stays.
+bool TrashPcEntry(QWidget* parent, const QString& path);
+
+// Removes the folder with everything in it, for good: links are removed, never followed, and a
+// mount inside refuses the whole folder. Tells the user when something stays; true when gone.
 bool DeletePcFolder(QWidget* parent, const QString& path);
 
-// Deletes one file, by force when a plain delete fails; tells the user when it stays.
+// Deletes one file (or link) for good; tells the user when it stays.
 bool DeletePcEntryFile(QWidget* parent, const QString& path);
 
 }  // namespace kemo::app

@@ -21,6 +21,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <map>
+#include <optional>
 
 #include "PcFileOps.h"
 #include "PcTreeView.h"
@@ -33,6 +34,7 @@
 #include "app/Texts.h"
 #include "app/ZLDDoc.h"
 #include "devicepane/DeviceListView.h"
+#include "devicepane/DeviceTreeView.h"
 #include "link/DeviceText.h"
 #include "link/LinkFacade.h"
 
@@ -230,27 +232,93 @@ void CPcListView::SelectByName(const QString& name) {
     SelectRowsLabelled(*m_model, *m_selection, name);
 }
 
+QString CPcListView::DownloadFolder() const {
+    // Emptied device panes have no current device folder, whatever was shown before.
+    const CTSQView* tree = m_frame.DeviceTreeView();
+    if (tree == nullptr || tree->Tree()->topLevelItemCount() == 0) {
+        return QString();
+    }
+    return m_doc.GetDevicePath();
+}
+
+bool CPcListView::DeviceReady(bool resetWhenGone) {
+    if (!m_doc.CheckConnection()) {
+        if (resetWhenGone) {
+            m_doc.ResetDevicePanes();
+        }
+        ShowMessageBox(this, Text("MESSAGE_CAPTION", "IDS_COMMNICATION_ERROR"),
+                       Text("LOADSTRING", "IDS_MSG_NOTCONNETED"), BoxIcon::Stop);
+        return false;
+    }
+    if (DownloadFolder().isEmpty()) {
+        ShowMessageBox(this, Text("MESSAGE_CAPTION", "IDS_COMMNICATION_ERROR"),
+                       Text("LOADSTRING", "IDS_MSG_CONNECT_OK"), BoxIcon::Stop);
+        return false;
+    }
+    m_frame.m_aFolderQueue.clear();
+    m_frame.m_nFolderIndex = 0;
+    m_frame.ClearTransferQueue();
+    return true;
+}
+
+std::optional<std::uint64_t> CPcListView::FreeDeviceKB() const {
+    const DeviceArea area =
+        DownloadFolder().startsWith(QLatin1Char('C')) ? DeviceArea::System : DeviceArea::SdCard;
+    DriveInfo drive;
+    if (LinkReadDriveInfo(area, drive) != LinkStatus::Ok) {
+        return std::nullopt;
+    }
+    return drive.FreeBytes() / 1024;
+}
+
+bool CPcListView::FreeSpaceReadable(std::optional<std::uint64_t> free) {
+    if (free) {
+        return true;
+    }
+    ShowMessageBox(this, Text("MESSAGE_CAPTION", "IDS_COMMNICATION_ERROR"),
+                   Text("LOADSTRING", "IDS_MSG_NOTCONNETED"), BoxIcon::Stop);
+    return false;
+}
+
+void CPcListView::RefuseSize(const char* textKey) {
+    ShowMessageBox(this, Text("MESSAGE_CAPTION", "IDS_DATA_SIZE_ERRROR"),
+                   Text("LOADSTRING", textKey), BoxIcon::Stop);
+}
+
+QString CPcListView::RelativeName(const QString& path) const {
+    return QDir(m_doc.GetPcPath()).relativeFilePath(path);
+}
+
+QString CPcListView::SkippedNote(const QStringList& empty, const QStringList& links) {
+    QStringList parts;
+    if (!empty.isEmpty()) {
+        parts << Text("LOADSTRING", "IDS_MSG_SKIPPED_EMPTY_FILES") + QLatin1Char('\n') +
+                     empty.join(QLatin1Char('\n'));
+    }
+    if (!links.isEmpty()) {
+        parts << Text("LOADSTRING", "IDS_MSG_SKIPPED_LINKS") + QLatin1Char('\n') +
+                     links.join(QLatin1Char('\n'));
+    }
+    return parts.join(QStringLiteral("\n\n"));
+}
+
 void CPcListView::StartDownload() {
-    if (!m_doc.CheckBeforeDeviceCommand(this)) {
+    if (!DeviceReady(true) || m_model->rowCount() == 0) {
         return;
     }
-    const QString target = m_doc.GetDevicePath();
-    if (target.isEmpty()) {
-        return;
-    }
+    const QString target = DownloadFolder();
     std::vector<QFileInfo> files;
+    QStringList empty;
     std::uint64_t totalKb = 0;
     for (const QString& path : SelectedPaths()) {
         const QFileInfo info(path);
         if (!info.isFile()) {
             continue;
         }
+        // The recorder takes no empty file: it is left out and named at the end.
         if (info.size() == 0) {
-            ShowMessageBox(this, Text("MESSAGE_CAPTION", "IDS_DATA_SIZE_ERRROR"),
-                           QStringLiteral("'") + info.fileName() + QStringLiteral("' ") +
-                               Text("LOADSTRING", "IDS_MSG_DOWNLOAD_0_SIZE"),
-                           BoxIcon::Stop);
-            return;
+            empty << info.fileName();
+            continue;
         }
         if (!ToDeviceText(info.fileName().toStdString())) {
             m_frame.ToWire(info.fileName());
@@ -259,7 +327,8 @@ void CPcListView::StartDownload() {
         files.push_back(info);
         totalKb += static_cast<std::uint64_t>(info.size()) / 1024;
     }
-    if (files.empty()) {
+    const std::optional<std::uint64_t> free = FreeDeviceKB();
+    if (!FreeSpaceReadable(free)) {
         return;
     }
     if (m_frame.DeviceListView()->ShownNames().size() + files.size() > 256) {
@@ -267,18 +336,21 @@ void CPcListView::StartDownload() {
                        Text("LOADSTRING", "IDS_MSG_FILECOUNT_ERROR"), BoxIcon::Stop);
         return;
     }
-    if (!FitsDevice(totalKb)) {
+    if (totalKb == 0) {
+        RefuseSize("IDS_MSG_DOWNLOAD_0_SIZE");
+        return;
+    }
+    if (totalKb > *free) {
+        RefuseSize("IDS_MSG_DOWNLOAD_SIZE");
         return;
     }
     // The folders of the target path first, then the files into it.
-    m_frame.m_aFolderQueue.clear();
-    m_frame.m_nFolderIndex = 0;
-    m_frame.ClearTransferQueue();
     QueueTargetPath(target);
     for (const QFileInfo& file : files) {
         m_frame.QueueTransfer(file.filePath(), EnsureTrailingBackslash(target) + file.fileName(),
                               static_cast<std::uint64_t>(file.size()));
     }
+    m_frame.m_strBatchNote = SkippedNote(empty, {});
     m_frame.StartOperation(1, 1, 2);
 }
 
@@ -287,6 +359,10 @@ bool CPcListView::QueueTargetPath(const QString& target) {
     QString along = parts.value(0);
     for (int i = 1; i < parts.size(); ++i) {
         along += QLatin1Char('\\') + parts[i];
+        if (std::find(m_frame.m_aFolderQueue.begin(), m_frame.m_aFolderQueue.end(), along) !=
+            m_frame.m_aFolderQueue.end()) {
+            continue;
+        }
         if (!m_frame.QueueFolder(along)) {
             return false;
         }
@@ -294,54 +370,56 @@ bool CPcListView::QueueTargetPath(const QString& target) {
     return true;
 }
 
-bool CPcListView::DeviceReady() {
-    if (!m_doc.CheckConnection()) {
-        ShowMessageBox(this, Text("MESSAGE_CAPTION", "IDS_COMMNICATION_ERROR"),
-                       Text("LOADSTRING", "IDS_MSG_NOTCONNETED"), BoxIcon::Stop);
-        return false;
-    }
-    if (m_doc.GetDevicePath().isEmpty()) {
-        ShowMessageBox(this, Text("MESSAGE_CAPTION", "IDS_COMMNICATION_ERROR"),
-                       Text("LOADSTRING", "IDS_MSG_CONNECT_OK"), BoxIcon::Stop);
-        return false;
-    }
-    return true;
-}
-
-bool CPcListView::FitsDevice(std::uint64_t kilobytes) {
-    const QString target = m_doc.GetDevicePath();
-    DriveInfo drive;
-    const DeviceArea area =
-        target.startsWith(QLatin1Char('C')) ? DeviceArea::System : DeviceArea::SdCard;
-    if (LinkReadDriveInfo(area, drive) != LinkStatus::Ok || kilobytes > drive.FreeBytes() / 1024) {
-        ShowMessageBox(this, Text("MESSAGE_CAPTION", "IDS_DATA_SIZE_ERRROR"),
-                       Text("LOADSTRING", "IDS_MSG_DOWNLOAD_SIZE"), BoxIcon::Stop);
-        return false;
+bool CPcListView::EnqueueFolderTree(const QString& pcFolder, const QString& deviceFolder,
+                                    FolderPlan& plan) const {
+    const QFileInfoList entries = QDir(pcFolder).entryInfoList(
+        QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
+        QDir::Name | QDir::DirsFirst);
+    for (const QFileInfo& entry : entries) {
+        const QString target = deviceFolder + QLatin1Char('\\') + entry.fileName();
+        // A link may lead anywhere: only what lies in the folder itself is sent.
+        if (entry.isSymLink()) {
+            plan.links << RelativeName(entry.filePath());
+        } else if (entry.isDir()) {
+            plan.folders.push_back(target);
+            if (!EnqueueFolderTree(entry.filePath(), target, plan)) {
+                return false;
+            }
+        } else if (entry.isFile()) {
+            if (entry.size() == 0) {
+                plan.empty << RelativeName(entry.filePath());
+            } else {
+                plan.files.emplace_back(entry.filePath(), target);
+                plan.bytes += static_cast<std::uint64_t>(entry.size());
+                plan.kilobytes += static_cast<std::uint64_t>(entry.size()) / 1024;
+            }
+        }
+        if (m_frame.FolderCount() + plan.folders.size() > kQueueCapacity ||
+            m_frame.TransferCount() + plan.files.size() > kQueueCapacity) {
+            return false;
+        }
     }
     return true;
 }
 
 void CPcListView::StartFolderDownload() {
-    if (!DeviceReady()) {
+    if (!DeviceReady(false)) {
         return;
     }
+    const QString target = DownloadFolder();
+    FolderPlan plan;
     std::vector<QString> folders;
     for (const QString& path : SelectedPaths()) {
-        if (QFileInfo(path).isDir()) {
+        const QFileInfo info(path);
+        if (info.isSymLink()) {
+            plan.links << info.fileName();
+        } else if (info.isDir()) {
             folders.push_back(path);
         }
     }
-    if (folders.empty()) {
+    if (folders.empty() && plan.links.isEmpty()) {
         return;
     }
-    const QString target = m_doc.GetDevicePath();
-    m_frame.m_aFolderQueue.clear();
-    m_frame.m_nFolderIndex = 0;
-    m_frame.ClearTransferQueue();
-    const auto giveUp = [this] {
-        m_frame.m_aFolderQueue.clear();
-        m_frame.ClearTransferQueue();
-    };
     // The folders of the device path first, then each folder with everything below it.
     bool fits = QueueTargetPath(target);
     for (const QString& folder : folders) {
@@ -349,22 +427,32 @@ void CPcListView::StartFolderDownload() {
             break;
         }
         const QString device = EnsureTrailingBackslash(target) + QFileInfo(folder).fileName();
-        fits = m_frame.QueueFolder(device) &&
-               m_frame.QueueSystemFolder(folder, device + QLatin1Char('\\'));
+        plan.folders.push_back(device);
+        fits = EnqueueFolderTree(folder, device, plan);
     }
     if (!fits) {
-        giveUp();
+        m_frame.m_aFolderQueue.clear();
         m_frame.ShowQueueFullMessage();
         return;
     }
-    std::uint64_t kilobytes = 0;
-    for (const QString& file : m_frame.m_aTransferPcPath) {
-        kilobytes += static_cast<std::uint64_t>(QFileInfo(file).size()) / 1024;
-    }
-    if (!FitsDevice(kilobytes)) {
-        giveUp();
+    const std::optional<std::uint64_t> free = FreeDeviceKB();
+    if (!FreeSpaceReadable(free)) {
+        m_frame.m_aFolderQueue.clear();
         return;
     }
+    if (plan.kilobytes > *free) {
+        m_frame.m_aFolderQueue.clear();
+        RefuseSize("IDS_MSG_DOWNLOAD_SIZE");
+        return;
+    }
+    for (const QString& folder : plan.folders) {
+        m_frame.QueueFolder(folder);
+    }
+    for (const auto& [pc, device] : plan.files) {
+        m_frame.QueueTransfer(pc, device, 0);
+    }
+    m_frame.m_nTransferTotal = plan.bytes;
+    m_frame.m_strBatchNote = SkippedNote(plan.empty, plan.links);
     m_frame.StartOperation(0, 1, 4);
 }
 
@@ -473,7 +561,7 @@ void CPcListView::RenameEntry(const QString& oldName, const QString& typed) {
     RelistKeeping(typed);
 }
 
-void CPcListView::StartDelete() {
+void CPcListView::StartDelete(bool permanently) {
     const PcEntryList* entries = m_doc.GetPcEntries();
     const std::vector<int> rows = SelectedRows();
     if (entries == nullptr || rows.empty()) {
@@ -484,23 +572,33 @@ void CPcListView::StartDelete() {
         bool isFolder;
     };
     std::vector<Target> targets;
+    std::vector<QString> paths;
     for (int row : rows) {
         const PcEntry& entry = (*entries)[m_order[static_cast<std::size_t>(row)]];
         targets.push_back({entry.path, entry.isFolder});
+        paths.push_back(entry.path);
     }
+    if (!NoMountInside(this, paths)) {
+        return;
+    }
+    const bool toTrash = !permanently && VolumeHasTrash(targets.front().path);
     const QString label = m_model->item(rows.front(), 0)->text();
     if (ShowMessageBox(this, Text("MESSAGE_CAPTION", "IDS_FILE_DELEDTED"),
-                       DeleteQuestion(static_cast<int>(rows.size()), label), BoxIcon::Question,
-                       BoxButtons::YesNo) != BoxAnswer::Yes) {
+                       DeleteQuestionFor(static_cast<int>(rows.size()), label, toTrash),
+                       BoxIcon::Question, BoxButtons::YesNo) != BoxAnswer::Yes) {
         return;
     }
     for (auto it = targets.rbegin(); it != targets.rend(); ++it) {
-        if (it->isFolder) {
-            if (DeletePcFolder(this, it->path)) {
-                m_frame.PcTreeView()->RemoveFolderNode(it->path);
-            }
+        bool gone = false;
+        if (toTrash) {
+            gone = TrashPcEntry(this, it->path);
+        } else if (it->isFolder) {
+            gone = DeletePcFolder(this, it->path);
         } else {
-            DeletePcEntryFile(this, it->path);
+            gone = DeletePcEntryFile(this, it->path);
+        }
+        if (gone && it->isFolder) {
+            m_frame.PcTreeView()->RemoveFolderNode(it->path);
         }
     }
     // The disk decides what is left: an item whose file stayed stays too.
@@ -630,8 +728,9 @@ bool CPcListView::OnCommand(int id) {
             }
             return true;
         case cmd::kFileDelete:
+        case cmd::kFileDeletePermanently:
             if (idle) {
-                StartDelete();
+                StartDelete(id == cmd::kFileDeletePermanently);
             }
             return true;
         case cmd::kFolderNew:
@@ -662,6 +761,7 @@ bool CPcListView::OnUpdateCommand(int id, CommandState& state) {
             state.enabled = idle && SelectedCount() == 1;
             return true;
         case cmd::kFileDelete:
+        case cmd::kFileDeletePermanently:
             state.enabled = idle && SelectedCount() > 0;
             return true;
         case cmd::kFolderNew:
@@ -669,7 +769,7 @@ bool CPcListView::OnUpdateCommand(int id, CommandState& state) {
             return true;
         case cmd::kFileDownload: {
             const auto paths = SelectedPaths();
-            state.enabled = m_frame.m_bIdle == 1 && m_frame.m_bConnected == 1 && !paths.empty() &&
+            state.enabled = m_frame.m_bIdle == 1 && !paths.empty() &&
                             std::all_of(paths.begin(), paths.end(),
                                         [](const QString& p) { return QFileInfo(p).isFile(); });
             return true;

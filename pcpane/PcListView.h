@@ -4,9 +4,12 @@
 // The PC file list: the entries of the current PC folder, with a status strip.
 
 #include <QString>
+#include <QStringList>
 #include <QWidget>
 
 #include <cstdint>
+#include <optional>
+#include <utility>
 #include <vector>
 
 #include "app/CommandRouter.h"
@@ -59,16 +62,40 @@ protected:
     void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
+    // What a folder download sends: device folders (parents first), (PC file, device file)
+    // pairs, and what it leaves out.
+    struct FolderPlan {
+        std::vector<QString> folders;
+        std::vector<std::pair<QString, QString>> files;
+        std::uint64_t bytes = 0;
+        std::uint64_t kilobytes = 0;  // each file's size rounded down, then added up
+        QStringList empty;            // files of 0 bytes, which the recorder does not take
+        QStringList links;            // links, never followed
+    };
+
     void StartDownload();
     void StartFolderDownload();
+    // The device folder a download goes into; empty while the device panes are empty.
+    QString DownloadFolder() const;
+    // The device checks both downloads make first; false when the user has been told. The file
+    // download also empties the device panes when the recorder is gone.
+    bool DeviceReady(bool resetWhenGone);
+    // Free kilobytes of the device area of the download folder; none when they cannot be read.
+    std::optional<std::uint64_t> FreeDeviceKB() const;
+    // Tells the user when the free space could not be read (the recorder is not answering).
+    bool FreeSpaceReadable(std::optional<std::uint64_t> free);
+    void RefuseSize(const char* textKey);
     // Queues the folders of a device path below its drive (C:\A\B: C:\A, C:\A\B); false when
     // they do not fit the queue.
     bool QueueTargetPath(const QString& target);
-    // The device checks both downloads make first; false when the user has been told.
-    bool DeviceReady();
-    // Whether `kilobytes` fit the device area of the current device folder; tells the user.
-    bool FitsDevice(std::uint64_t kilobytes);
-    void StartDelete();
+    // Plans the folder's tree below the device folder; false when it does not fit the queues.
+    bool EnqueueFolderTree(const QString& pcFolder, const QString& deviceFolder,
+                           FolderPlan& plan) const;
+    QString RelativeName(const QString& path) const;
+    // The end message of a download that left something out; empty when nothing was.
+    static QString SkippedNote(const QStringList& empty, const QStringList& links);
+    // To the Trash where the volume has one, unless asked to delete for good.
+    void StartDelete(bool permanently);
     void StartNewFolder();
     void OnItemChanged(QStandardItem* item);
     void RenameEntry(const QString& oldName, const QString& typed);

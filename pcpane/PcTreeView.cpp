@@ -449,18 +449,22 @@ void CZLDView::NewFolder(QTreeWidgetItem* target) {
     }
 }
 
-void CZLDView::DeleteFolder(QTreeWidgetItem* node) {
+void CZLDView::DeleteFolder(QTreeWidgetItem* node, bool permanently) {
     if (node == nullptr || IsDriveNode(node)) {
         return;
     }
     const QString path = NodePath(node);
+    if (!NoMountInside(this, {path})) {
+        return;
+    }
+    const bool toTrash = !permanently && VolumeHasTrash(path);
     if (ShowMessageBox(this, Text("MESSAGE_CAPTION", "IDS_DELETE_A_FILE"),
-                       DeleteQuestion(1, node->text(0)), BoxIcon::Question,
+                       DeleteQuestionFor(1, node->text(0), toTrash), BoxIcon::Question,
                        BoxButtons::YesNo) != BoxAnswer::Yes) {
         return;
     }
     const QString parent = ParentFolder(path);
-    if (DeletePcFolder(this, path)) {
+    if (toTrash ? TrashPcEntry(this, path) : DeletePcFolder(this, path)) {
         RemoveFolderNode(path);
         ListIfShown(parent);
         return;
@@ -486,8 +490,9 @@ bool CZLDView::OnCommand(int id) {
             }
             return true;
         case cmd::kFileDelete:
+        case cmd::kFileDeletePermanently:
             if (m_frame.m_bIdle == 1) {
-                DeleteFolder(ActedOnNode());
+                DeleteFolder(ActedOnNode(), id == cmd::kFileDeletePermanently);
             }
             return true;
         case cmd::kFolderUp:
@@ -513,6 +518,7 @@ bool CZLDView::OnUpdateCommand(int id, CommandState& state) {
             return true;
         case cmd::kFileRename:
         case cmd::kFileDelete:
+        case cmd::kFileDeletePermanently:
             state.enabled = idle && node != nullptr && !IsDriveNode(node);
             return true;
         case cmd::kFolderUp:

@@ -60,7 +60,8 @@ private:
     QTreeWidgetItem* ActedOnNode() const;
     void BeginRename(QTreeWidgetItem* node);
     void NewFolder(QTreeWidgetItem* target);
-    void DeleteFolder(QTreeWidgetItem* node);
+    // To the Trash where the volume has one, unless asked to delete for good.
+    void DeleteFolder(QTreeWidgetItem* node, bool permanently);
     // Sets the node's label and path without taking it as an edit, and forgets its children.
     void Relabel(QTreeWidgetItem* node, const QString& path);
     void ListIfShown(const QString& folder);

@@ -49,6 +49,32 @@ TEST_F(PcFolderDownloadTest, SendsTheFoldersWithTheirTreeBelowTheDeviceFolder) {
     EXPECT_EQ(Frame().m_bIdle, 1);
 }
 
+TEST_F(PcFolderDownloadTest, LinksAndEmptyFilesAreLeftOutAndNamedOnceTheTreeIsSent) {
+    WriteBytes(Root() / "outside" / "secret.txt", std::string(2000, 's'));
+    WriteBytes(Root() / "outside" / "deeper" / "more.txt", std::string(2000, 'm'));
+    WriteBytes(Pc("album/a.bin"), std::string(3000, 'a'));
+    WriteBytes(Pc("album/sub/empty.wav"), "");
+    fs::create_directory_symlink(Root() / "outside", Pc("album/sub/away"));
+    fs::create_symlink(Root() / "outside" / "secret.txt", Pc("album/secret.txt"));
+    fs::create_directory_symlink(Root() / "outside", Pc("shortcut"));
+    ASSERT_NO_FATAL_FAILURE(StartIn("D:"));
+    Select({"album", "shortcut"});
+    List().OnCommand(cmd::kFolderDownload);
+    ASSERT_TRUE(RunScheduler());
+    EXPECT_EQ(EntryNames(AreaD()), Names{"album"});
+    EXPECT_EQ(EntryNames(AreaD() / "album"), (Names{"a.bin", "sub"}));
+    EXPECT_EQ(EntryNames(AreaD() / "album" / "sub"), Names{});
+    EXPECT_EQ(ReadBytes(AreaD() / "album" / "a.bin"), std::string(3000, 'a'));
+    EXPECT_EQ(m_boxes, (std::vector<Box>{{Named("MESSAGE_CAPTION", "IDS_NOT_SENT"),
+                                          Named("LOADSTRING", "IDS_MSG_SKIPPED_EMPTY_FILES") +
+                                              QStringLiteral("\nalbum/sub/empty.wav\n\n") +
+                                              Named("LOADSTRING", "IDS_MSG_SKIPPED_LINKS") +
+                                              QStringLiteral("\nshortcut\nalbum/sub/away"
+                                                             "\nalbum/secret.txt"),
+                                          BoxIcon::Information}}));
+    EXPECT_EQ(EntryNames(Root() / "outside"), (Names{"deeper", "secret.txt"}));
+}
+
 TEST_F(PcFolderDownloadTest, MoreThanTheQueuesHoldIsRefusedAndNothingStarts) {
     for (int i = 0; i < 1001; ++i) {
         WriteBytes(Pc("big/f" + std::to_string(i)), "x");

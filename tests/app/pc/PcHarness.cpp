@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QLineEdit>
 #include <QMenu>
 #include <QStandardItemModel>
@@ -37,7 +38,10 @@ QString Named(const char* section, const char* key) {
     return QLatin1String(section) + QLatin1Char('/') + QLatin1String(key);
 }
 
-PcTest::PcTest() : m_previousDirectory(QDir::currentPath()) {
+PcTest::PcTest()
+    : m_previousDirectory(QDir::currentPath()),
+      m_previousHome(qgetenv("HOME")),
+      m_previousDataHome(qgetenv("XDG_DATA_HOME")) {
     std::string pattern = (fs::temp_directory_path() / "kemo-pc-XXXXXX").string();
     if (::mkdtemp(pattern.data()) == nullptr) {
         ADD_FAILURE() << "no temporary folder";
@@ -48,6 +52,9 @@ PcTest::PcTest() : m_previousDirectory(QDir::currentPath()) {
     fs::create_directories(m_root / "recorder" / "C");
     fs::create_directories(m_root / "recorder" / "D");
     fs::create_directories(m_root / "pc");
+    fs::create_directories(Home());
+    qputenv("HOME", QFile::encodeName(Q(Home())));
+    qunsetenv("XDG_DATA_HOME");
     WriteBytes(m_root / "wd" / "KEMO_def.txt",
                NamedCatalog({{"FILE_ETC/IDS_NEW_FOLDER", "New Folder"}}));
     WriteBytes(m_root / "recorder" / "recorder.ini",
@@ -67,6 +74,12 @@ PcTest::~PcTest() {
     LinkHandshake();
     SetMessageBoxHook(nullptr);
     QDir::setCurrent(m_previousDirectory);
+    qputenv("HOME", m_previousHome);
+    if (m_previousDataHome.isEmpty()) {
+        qunsetenv("XDG_DATA_HOME");
+    } else {
+        qputenv("XDG_DATA_HOME", m_previousDataHome);
+    }
     std::error_code ignored;
     fs::permissions(m_root, fs::perms::owner_all, fs::perm_options::add, ignored);
     fs::remove_all(m_root, ignored);

@@ -69,6 +69,9 @@ public:
     CZLDView& Tree() const;
 
     fs::path Root() const { return m_root; }
+    // The home folder of the test: ROOT/home, its desktop data (the Trash) below it.
+    fs::path Home() const { return m_root / "home"; }
+    fs::path TrashFiles() const { return Home() / ".local" / "share" / "Trash" / "files"; }
     fs::path Pc(const std::string& name = {}) const;
     fs::path AreaD() const { return m_root / "recorder" / "D"; }
     static QString Q(const fs::path& path) { return QString::fromStdString(path.string()); }
@@ -95,6 +98,8 @@ public:
 private:
     fs::path m_root;
     QString m_previousDirectory;
+    QByteArray m_previousHome;
+    QByteArray m_previousDataHome;
     platform::ScopedVirtualClock m_clock;
     std::unique_ptr<recorder::AttachedRecorder> m_recorder;
     std::unique_ptr<CZLDApp> m_app;

@@ -117,10 +117,13 @@ TEST_F(PcListTest, DeleteAsksAndOnYesRemovesFileAndItem) {
     Select({"a.txt"});
     List().OnCommand(cmd::kFileDelete);
     ASSERT_EQ(m_boxes.size(), 1u);
-    EXPECT_EQ(m_boxes[0], (Box{Named("MESSAGE_CAPTION", "IDS_FILE_DELEDTED"),
-                               QStringLiteral("'a.txt' ") + Named("ETC", "IDS_DELETE_THE_ITEM"),
-                               BoxIcon::Question, BoxButtons::YesNo}));
+    EXPECT_EQ(m_boxes[0],
+              (Box{Named("MESSAGE_CAPTION", "IDS_FILE_DELEDTED"),
+                   QStringLiteral("'a.txt' ") + Named("ETC", "IDS_DELETE_THE_ITEM") +
+                       QStringLiteral("\n\n") + Named("ETC", "IDS_DELETE_GOES_TO_TRASH"),
+                   BoxIcon::Question, BoxButtons::YesNo}));
     EXPECT_EQ(EntryNames(Pc()), (Names{".hidden", "docs", "other.txt"}));
+    EXPECT_EQ(ReadBytes(TrashFiles() / "a.txt"), "alpha") << "the file went to the Trash";
     EXPECT_EQ(Shown(), (Names{"docs", "other.txt"}));
     EXPECT_EQ(List().StatusText().left(2), QStringLiteral("2 ")) << "the read-out counts again";
 }
@@ -136,7 +139,7 @@ TEST_F(PcListTest, DeleteAnsweredNoKeepsEverything) {
     EXPECT_EQ(Shown(), (Names{"docs", "a.txt", "other.txt"}));
 }
 
-TEST_F(PcListTest, DeleteOfSeveralRemovesFoldersWithTheirContents) {
+TEST_F(PcListTest, DeletePermanentlyOfSeveralRemovesFoldersWithTheirContents) {
     // A read-only file inside goes too; a link inside goes without what it points to.
     WriteBytes(Root() / "outside" / "keep.txt", "keep");
     fs::create_directory_symlink(Root() / "outside", Pc("docs/link"));
@@ -145,10 +148,13 @@ TEST_F(PcListTest, DeleteOfSeveralRemovesFoldersWithTheirContents) {
     Tree().Tree()->currentItem()->setExpanded(true);
     ASSERT_EQ(Tree().FindNodesByPath(Q(Pc("docs"))).size(), 1u);
     Select({"docs", "a.txt"});
-    List().OnCommand(cmd::kFileDelete);
+    List().OnCommand(cmd::kFileDeletePermanently);
     ASSERT_EQ(m_boxes.size(), 1u);
     // Language index 0: the first 26 bytes of the question, the count and "files?".
-    EXPECT_EQ(m_boxes[0].text, Named("ETC", "IDS_DELETE_A_FILE") + QStringLiteral("2 files?"));
+    EXPECT_EQ(m_boxes[0].text, Named("ETC", "IDS_DELETE_A_FILE") + QStringLiteral("2 files?") +
+                                   QStringLiteral("\n\n") +
+                                   Named("ETC", "IDS_DELETE_IS_PERMANENT"));
+    EXPECT_EQ(EntryNames(TrashFiles()), Names{}) << "deleted for good, not put in the Trash";
     EXPECT_EQ(EntryNames(Pc()), (Names{".hidden", "other.txt"}));
     EXPECT_EQ(Shown(), (Names{"other.txt"}));
     EXPECT_EQ(ReadBytes(Root() / "outside" / "keep.txt"), "keep");

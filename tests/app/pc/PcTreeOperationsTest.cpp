@@ -112,10 +112,13 @@ TEST_F(PcTreeTest, DeleteFromTheContextMenuAsksAndRemovesFolderNodeAndItem) {
     ChooseInMenu([&] { Tree().OpenContextMenu(docs, QPoint(10, 10)); },
                  Named("TREE UP CONTEXT", "ID_FILE_DELETE"));
     ASSERT_EQ(m_boxes.size(), 1u);
-    EXPECT_EQ(m_boxes[0], (Box{Named("MESSAGE_CAPTION", "IDS_DELETE_A_FILE"),
-                               QStringLiteral("'docs' ") + Named("ETC", "IDS_DELETE_THE_ITEM"),
-                               BoxIcon::Question, BoxButtons::YesNo}));
+    EXPECT_EQ(m_boxes[0],
+              (Box{Named("MESSAGE_CAPTION", "IDS_DELETE_A_FILE"),
+                   QStringLiteral("'docs' ") + Named("ETC", "IDS_DELETE_THE_ITEM") +
+                       QStringLiteral("\n\n") + Named("ETC", "IDS_DELETE_GOES_TO_TRASH"),
+                   BoxIcon::Question, BoxButtons::YesNo}));
     EXPECT_EQ(EntryNames(Pc()), (Names{"taken"}));
+    EXPECT_EQ(EntryNames(TrashFiles()), (Names{"docs"})) << "the folder went to the Trash";
     EXPECT_EQ(Node(Pc("docs")), nullptr);
     EXPECT_EQ(Shown(), (Names{"taken"})) << "the list of the parent folder follows";
 }
