@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QTimer>
 
+#include "DesktopNotifier.h"
 #include "MainFrame.h"
 #include "MessageBox.h"
 #include "PathHelpers.h"
@@ -32,6 +33,19 @@ enum PendingOp { kFormat = 0, kFolders = 1, kDownload = 3, kUpload = 4, kRename 
 // run; the loop calls it again at once, so the link sets the pace and input still gets in.
 constexpr std::uint32_t kTransferSliceMs = 10;
 constexpr int kTransferTimerMs = 0;
+
+// The desktop hears of a batch that ended while the user was elsewhere, with the folder that
+// received its last file.
+void NotifyTransferEnd(const CMainFrame& frame, BatchEnd end) {
+    const bool upload = frame.m_nPendingOp == kUpload;
+    const auto& targets = upload ? frame.m_aTransferPcPath : frame.m_aTransferDevicePath;
+    if (targets.empty()) {
+        return;
+    }
+    const auto last =
+        std::min<std::size_t>(static_cast<std::size_t>(frame.m_nTransferIndex), targets.size() - 1);
+    NotifyBatchEnded(frame, upload, end, ParentFolder(targets[last]));
+}
 
 }  // namespace
 
@@ -484,6 +498,7 @@ void CMainFrame::ShowUploadedPcFolder() {
 }
 
 void CMainFrame::TransferBatchDone() {
+    NotifyTransferEnd(*this, BatchEnd::Finished);
     CDeviceTreeCtrl* tree = m_deviceTree->Tree();
     if (m_nPendingOp == kUpload) {
         ShowUploadedPcFolder();
@@ -507,6 +522,7 @@ void CMainFrame::TransferBatchDone() {
 }
 
 void CMainFrame::TransferCancelled() {
+    NotifyTransferEnd(*this, BatchEnd::Stopped);
     CDeviceTreeCtrl* tree = m_deviceTree->Tree();
     if (m_nPendingOp == kUpload) {
         ShowUploadedPcFolder();

@@ -29,6 +29,8 @@ int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     // A real recorder plugged into this machine must not answer in the emulated one's place.
     qputenv("KEMO_NO_USB", "1");
+    // Nor may a batch's notification reach the desktop of whoever runs the tests.
+    qputenv("DBUS_SESSION_BUS_ADDRESS", "disabled:");
     // The PC side starts in the home folder and the profile lives below it: the tests neither
     // list nor change the user's.
     const std::filesystem::path home =

@@ -3,6 +3,7 @@
 
 #include <unistd.h>
 
+#include "app/MainFrame.h"
 #include "app/TextCatalog.h"
 #include "link/LinkFacade.h"
 
@@ -43,6 +44,14 @@ std::unique_ptr<CZLDApp> DesktopTest::MakeApp(int languageId) const {
 void DesktopTest::Start(int languageId, const StartOptions& options) {
     m_app = MakeApp(languageId);
     ASSERT_TRUE(m_app->InitInstance(options)) << m_app->StartError().toStdString();
+}
+
+bool DesktopTest::RunScheduler(int maxTicks) {
+    for (int tick = 0; tick < maxTicks && Frame().TimerActive(); ++tick) {
+        m_clock.Advance(static_cast<std::uint32_t>(Frame().TimerInterval()));
+        Frame().OnTimerTick();
+    }
+    return !Frame().TimerActive();
 }
 
 CMainFrame& DesktopTest::Frame() const {

@@ -30,6 +30,10 @@ public:
     // No loading window, a marker of this test's own, the emulated recorder in ROOT/recorder.
     StartOptions TestOptions() const;
 
+    // Steps the scheduler as its timer would, one period of virtual time per tick; false when
+    // it did not stop within maxTicks.
+    bool RunScheduler(int maxTicks = 20000);
+
     CZLDApp& App() const { return *m_app; }
     CMainFrame& Frame() const;
     fs::path Root() const { return m_root.Path(); }
