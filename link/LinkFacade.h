@@ -17,6 +17,13 @@
 
 namespace kemo {
 
+// Every device path a request carries is sent with each of its names shortened to 38
+// characters (NameShortening.h), the new name of a rename too.
+
+// Whether a device path fits every request that carries one; a longer path is refused with
+// SendFailed before anything is sent.
+bool LinkPathFits(std::string_view devicePath);
+
 // One-shot.
 LinkStatus LinkHandshake();
 LinkStatus LinkReadDeviceInfo(DeviceInfo& info);

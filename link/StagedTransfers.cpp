@@ -44,7 +44,7 @@ std::optional<std::uint32_t> FileLength(std::FILE* file) {
 
 std::vector<std::uint8_t> PathPayload(std::string_view path) {
     std::vector<std::uint8_t> payload;
-    AppendString(payload, path);
+    AppendString(payload, ShortenDevicePath(path));
     return payload;
 }
 
@@ -64,7 +64,7 @@ void DeviceLink::EndTransfer() {
 
 LinkStatus DeviceLink::BeginDownload(const std::string& pcPath, std::string_view devicePath) {
     EndTransfer();
-    const std::string target = ShortenDeviceName(devicePath);
+    const std::string target = ShortenDevicePath(devicePath);
     if (!WaitReady(kReadyWaitMs)) {
         return m_lastStatus;
     }

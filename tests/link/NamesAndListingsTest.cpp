@@ -16,12 +16,13 @@ struct ShortenCase {
     const char* name;
     std::string input;
     std::string expected;
+    int codePage = 1252;
 };
 
 class ShortenTest : public ::testing::TestWithParam<ShortenCase> {};
 
 TEST_P(ShortenTest, CutsTheBaseNeverTheExtension) {
-    EXPECT_EQ(ShortenDeviceName(GetParam().input), GetParam().expected);
+    EXPECT_EQ(ShortenDeviceName(GetParam().input, GetParam().codePage), GetParam().expected);
 }
 
 const std::string k40(40, 'b');
@@ -36,7 +37,7 @@ INSTANTIATE_TEST_SUITE_P(
         ShortenCase{"FortyPlusExtension", "D:\\VOICE\\" + k40 + ".wav",
                     "D:\\VOICE\\" + std::string(34, 'b') + ".wav"},
         ShortenCase{"TwoByteCharacterAtTheCut", "C:\\" + kTwoByteAtCut,
-                    "C:\\" + std::string(37, 'x') + "\xB0\xA1"},
+                    "C:\\" + std::string(37, 'x') + "\xB0\xA1", 949},
         ShortenCase{"LeadingDotIsNoExtension", "C:\\." + std::string(45, 'h'),
                     "C:\\." + std::string(37, 'h')},
         ShortenCase{"ShortNameUnchanged", "C:\\VOICE\\a.mp3", "C:\\VOICE\\a.mp3"},
