@@ -90,7 +90,7 @@ bool CZLDApp::InitInstance(const StartOptions& options) {
     if (options.emulatedRecorder) {
         std::filesystem::create_directories(*options.emulatedRecorder / "C");
         m_recorder = std::make_unique<recorder::AttachedRecorder>(
-            recorder::LoadRecorderConfig(*options.emulatedRecorder, WireCodePage()));
+            recorder::OpenRecorderConfig(*options.emulatedRecorder, WireCodePage()));
     }
 
     m_doc = std::make_unique<CZLDDoc>();

@@ -41,7 +41,7 @@ bool IsSafeDiskName(std::string_view utf8Name) {
 
 Result CheckEntryName(std::string_view wireName, WireText& text, std::string& utf8Name) {
     if (wireName.empty() || IsDotName(wireName) ||
-        WireCharacterCount(wireName) > kMaxNameCharacters) {
+        text.CharacterCount(wireName) > kMaxNameCharacters) {
         return Result::BadName;
     }
     // Only single-byte characters can be separators; a trail byte that looks like a

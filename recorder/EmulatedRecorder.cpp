@@ -30,7 +30,7 @@ RecorderConfig Normalized(RecorderConfig config) {
 }  // namespace
 
 EmulatedRecorder::Impl::Impl(RecorderConfig c)
-    : config(Normalized(std::move(c))), storage(config.root), text(config.codePage) {}
+    : config(Normalized(std::move(c))), text(config.codePage), storage(config.root, &text) {}
 
 // ---- host calls ----------------------------------------------------------------------------
 

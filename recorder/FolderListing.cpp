@@ -63,7 +63,8 @@ void WriteRecord(const ListedEntry& entry, std::uint8_t* record) {
 
 }  // namespace
 
-FolderListing ListFolder(const fs::path& folder, const fs::path& parent, WireText& text) {
+FolderListing ListFolder(const fs::path& folder, const fs::path& parent,
+                         const RecorderStorage& storage, WireText& text) {
     std::vector<ListedEntry> entries(2);
     entries[0].wireName = ".";
     entries[1].wireName = "..";
@@ -78,26 +79,31 @@ FolderListing ListFolder(const fs::path& folder, const fs::path& parent, WireTex
         if (!IsSafeDiskName(diskName) || !DescribeEntry(it->path(), entry)) {
             continue;
         }
-        // Offered only if the host can name it back and reach this very entry.
-        auto wireName = text.ToWire(diskName);
-        std::string roundTrip;
-        if (!wireName || CheckEntryName(*wireName, text, roundTrip) != Result::Ok ||
-            roundTrip != diskName) {
+        // A name the code page cannot hold is listed with those characters replaced, as FAT
+        // firmware stores it; offered only if the host can name it back and reach this very
+        // entry under that name.
+        const std::string wireName = text.ToWireReplacing(diskName);
+        std::string hostName;
+        if (CheckEntryName(wireName, text, hostName) != Result::Ok ||
+            storage.FindInFolder(folder, hostName).path != it->path()) {
             continue;
         }
-        entry.wireName = std::move(*wireName);
+        entry.wireName = wireName;
         found.push_back(std::move(entry));
     }
     std::sort(found.begin(), found.end(),
               [](const ListedEntry& a, const ListedEntry& b) { return a.wireName < b.wireName; });
-    if (found.size() > kMaxFolderEntries) {
-        found.resize(kMaxFolderEntries);
+    const auto total = static_cast<std::uint32_t>(entries.size() + found.size());
+    // What the listing format carries; the count still tells the host how many there are.
+    if (entries.size() + found.size() > kMaxListingRecords) {
+        found.resize(kMaxListingRecords - entries.size());
     }
     entries.insert(entries.end(), std::make_move_iterator(found.begin()),
                    std::make_move_iterator(found.end()));
 
     FolderListing listing;
     listing.recordCount = static_cast<std::uint32_t>(entries.size());
+    listing.entryCount = total;
     listing.bytes.assign(kListingPrefixBytes + entries.size() * kListingRecordBytes, 0);
     wire::StoreWord(listing.bytes.data(), listing.recordCount);
     wire::StoreWord(listing.bytes.data() + 4, kListingRecordBytes);

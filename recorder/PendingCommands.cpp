@@ -43,7 +43,7 @@ Result PrepareMakeFolder(PayloadReader& reader, const RecorderStorage& storage, 
     if (const Result r = storage.LocateParent(path, parent); r != Result::Ok) {
         return r;
     }
-    const LocatedEntry existing = RecorderStorage::FindInFolder(parent, path.names.back());
+    const LocatedEntry existing = storage.FindInFolder(parent, path.names.back());
     if (existing.kind == EntryKind::Folder) {
         action.alreadyDone = true;
         return Result::Ok;
@@ -112,7 +112,7 @@ Result PrepareRename(PayloadReader& reader, const RecorderStorage& storage, Wire
     }
     const fs::path parent = entry.path.parent_path();
     // The entry itself under another case of its name is no clash: that is a case change.
-    const LocatedEntry clash = RecorderStorage::FindInFolder(parent, newName);
+    const LocatedEntry clash = storage.FindInFolder(parent, newName);
     if (clash.kind != EntryKind::Missing && clash.path != entry.path) {
         return Result::AlreadyExists;
     }

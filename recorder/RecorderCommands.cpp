@@ -140,10 +140,10 @@ void EmulatedRecorder::Impl::Listing(const Request& r) {
         return Reply(r, ResultPayload(result, 12));
     }
     const fs::path parent = path.IsRoot() ? folder.path : folder.path.parent_path();
-    FolderListing listing = ListFolder(folder.path, parent, text);
+    FolderListing listing = ListFolder(folder.path, parent, storage, text);
     std::vector<std::uint8_t> payload = ResultPayload(Result::Ok, 12);
     wire::StoreWord(payload.data() + 4, static_cast<std::uint32_t>(listing.bytes.size()));
-    wire::StoreWord(payload.data() + 8, listing.recordCount);
+    wire::StoreWord(payload.data() + 8, listing.entryCount);
     Reply(r, payload);
     QueueData(wire::FrameData(listing.bytes));
 }
@@ -175,7 +175,7 @@ void EmulatedRecorder::Impl::DownloadStart(const Request& r) {
     if (const Result result = storage.LocateParent(path, parent); result != Result::Ok) {
         return ReplyResult(r, result);
     }
-    const LocatedEntry existing = RecorderStorage::FindInFolder(parent, path.names.back());
+    const LocatedEntry existing = storage.FindInFolder(parent, path.names.back());
     if (existing.kind == EntryKind::Folder || existing.kind == EntryKind::Other) {
         return ReplyResult(r, Result::AlreadyExists);
     }

@@ -2,8 +2,10 @@
 #include "RecorderConfig.h"
 
 #include <charconv>
+#include <fstream>
 #include <limits>
 #include <optional>
+#include <sstream>
 #include <string_view>
 
 #include "WireText.h"
@@ -65,6 +67,66 @@ std::optional<usb::BusSpeed> ParseBusSpeed(std::string_view text) {
     return std::nullopt;
 }
 
+bool IsSectionLine(std::string_view line, std::string_view section) {
+    while (!line.empty() && (line.front() == ' ' || line.front() == '\t')) {
+        line.remove_prefix(1);
+    }
+    while (!line.empty() && (line.back() == ' ' || line.back() == '\t' || line.back() == '\r' ||
+                             line.back() == '\n')) {
+        line.remove_suffix(1);
+    }
+    if (line.size() != section.size() + 2 || line.front() != '[' || line.back() != ']') {
+        return false;
+    }
+    for (std::size_t i = 0; i < section.size(); ++i) {
+        const auto fold = [](char c) {
+            return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c;
+        };
+        if (fold(line[i + 1]) != fold(section[i])) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Puts CodePage=N into the [Text] section, adding the section when the file has none.
+bool WriteCodePage(const std::filesystem::path& file, int codePage) {
+    std::string text;
+    {
+        std::ifstream in(file, std::ios::binary);
+        if (in) {
+            std::ostringstream content;
+            content << in.rdbuf();
+            text = content.str();
+        }
+    }
+    const std::string entry = "CodePage=" + std::to_string(codePage) + "\n";
+    std::size_t at = 0;
+    bool inserted = false;
+    while (at < text.size()) {
+        const std::size_t end = text.find('\n', at);
+        const std::size_t next = end == std::string::npos ? text.size() : end + 1;
+        if (IsSectionLine(std::string_view(text).substr(at, next - at), "Text")) {
+            if (end == std::string::npos) {
+                text += '\n';
+            }
+            text.insert(end == std::string::npos ? text.size() : next, entry);
+            inserted = true;
+            break;
+        }
+        at = next;
+    }
+    if (!inserted) {
+        if (!text.empty() && text.back() != '\n') {
+            text += '\n';
+        }
+        text += "[Text]\n" + entry;
+    }
+    std::ofstream out(file, std::ios::binary | std::ios::trunc);
+    out << text;
+    return static_cast<bool>(out.flush());
+}
+
 }  // namespace
 
 RecorderConfig LoadRecorderConfig(const std::filesystem::path& root, int defaultCodePage) {
@@ -96,6 +158,17 @@ RecorderConfig LoadRecorderConfig(const std::filesystem::path& root, int default
     ReadNumber(file, "Text", "CodePage", codePage);
     if (IsSupportedCodePage(static_cast<int>(codePage))) {
         config.codePage = static_cast<int>(codePage);
+    }
+    return config;
+}
+
+RecorderConfig OpenRecorderConfig(const std::filesystem::path& root, int openerCodePage) {
+    RecorderConfig config = LoadRecorderConfig(root, openerCodePage);
+    const std::filesystem::path file = root / "recorder.ini";
+    // A line that is there but names no code page we know is the user's to mend.
+    if (!platform::ReadProfileString(file.string(), "Text", "CodePage") &&
+        IsSupportedCodePage(config.codePage)) {
+        WriteCodePage(file, config.codePage);
     }
     return config;
 }

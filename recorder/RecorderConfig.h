@@ -18,7 +18,8 @@ namespace kemo::recorder {
 //   [Timing]   PendingBusyMs=200   ReceiveBufferBytes=131072   DrainBytesPerMs=65536
 //   [Bus]      Speed=high   (full, high or unlimited: the USB port the recorder is plugged into)
 //   [Faults]   UnplugAfterBytes=N  (pulls the cable after N bytes moved; for trying failures)
-//   [Text]     CodePage=1252   (1250, 1251, 1252, 1254, 932, 936, 949, 950; others ignored)
+//   [Text]     CodePage=1252   (1250, 1251, 1252, 1254, 932, 936, 949, 950; others ignored;
+//              written by OpenRecorderConfig when the recorder is first opened)
 // The SD card (area D) is present while the folder DIR/D exists.
 struct RecorderConfig {
     std::filesystem::path root;  // DIR: storage areas DIR/C and DIR/D, images in DIR/firmware
@@ -51,5 +52,12 @@ struct RecorderConfig {
 
 // Reads DIR/recorder.ini over the defaults (codePage is the caller's unless the file sets it).
 RecorderConfig LoadRecorderConfig(const std::filesystem::path& root, int defaultCodePage);
+
+// The recorder's configuration for a program that opens it. A recorder keeps the code page it
+// was created with, as a real one keeps its firmware's: when recorder.ini names none, the
+// opener's code page is written into it (the file made if need be) and stays the recorder's
+// for every later opener. Should the write fail, the opener's code page holds this time and
+// the next opener tries again.
+RecorderConfig OpenRecorderConfig(const std::filesystem::path& root, int openerCodePage);
 
 }  // namespace kemo::recorder

@@ -96,8 +96,8 @@ struct EmulatedRecorder::Impl {
     Result CommitFirmware(IncomingData& data);
 
     const RecorderConfig config;
+    WireText text;  // before the storage, which matches names through it
     RecorderStorage storage;
-    WireText text;
     FaultTracker faults;
     OutputQueue output;
     RequestReader requestReader;

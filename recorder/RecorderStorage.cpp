@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "RecorderStorage.h"
 
+#include <optional>
+#include <string>
 #include <system_error>
 
 namespace kemo::recorder {
@@ -25,7 +27,8 @@ bool SameIgnoringAsciiCase(std::string_view a, std::string_view b) {
 
 }  // namespace
 
-RecorderStorage::RecorderStorage(fs::path root) : m_root(std::move(root)) {
+RecorderStorage::RecorderStorage(fs::path root, WireText* names)
+    : m_root(std::move(root)), m_names(names) {
     // The built-in memory is always there; the SD card only when its folder is.
     std::error_code ec;
     fs::create_directories(AreaFolder(Area::C), ec);
@@ -79,17 +82,35 @@ std::size_t RecorderStorage::EntryCount(const fs::path& folder) {
     return count;
 }
 
-LocatedEntry RecorderStorage::FindInFolder(const fs::path& folder, std::string_view name) {
+std::string RecorderStorage::HostFormOf(const std::string& diskName) const {
+    if (m_names == nullptr || m_names->ToWire(diskName)) {
+        return diskName;
+    }
+    return m_names->ToUtf8(m_names->ToWireReplacing(diskName)).value_or(diskName);
+}
+
+LocatedEntry RecorderStorage::FindInFolder(const fs::path& folder, std::string_view name) const {
     LocatedEntry exact{folder / fs::path(std::string(name)), EntryKind::Missing};
     exact.kind = KindOf(exact.path);
     if (exact.kind != EntryKind::Missing) {
         return exact;
     }
+    std::optional<fs::path> replaced;
     std::error_code ec;
     for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-        if (SameIgnoringAsciiCase(it->path().filename().string(), name)) {
+        const std::string diskName = it->path().filename().string();
+        if (SameIgnoringAsciiCase(diskName, name)) {
             return {it->path(), KindOf(it->path())};
         }
+        // Several names may come out the same once replaced: the first disk name keeps it, so
+        // the same file always answers.
+        if ((!replaced || it->path().filename() < replaced->filename()) &&
+            SameIgnoringAsciiCase(HostFormOf(diskName), name)) {
+            replaced = it->path();
+        }
+    }
+    if (replaced) {
+        return {*replaced, KindOf(*replaced)};
     }
     return exact;
 }

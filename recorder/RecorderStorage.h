@@ -12,6 +12,7 @@
 
 #include "DevicePath.h"
 #include "ResultCodes.h"
+#include "WireText.h"
 
 namespace kemo::recorder {
 
@@ -31,7 +32,10 @@ struct LocatedEntry {
 
 class RecorderStorage {
 public:
-    explicit RecorderStorage(std::filesystem::path root);
+    // names (not owned, outliving the storage) is the recorder's code page: a file whose name
+    // it cannot hold answers to that name with the characters replaced, as it is listed.
+    // Without it only the names on disk answer.
+    explicit RecorderStorage(std::filesystem::path root, WireText* names = nullptr);
 
     const std::filesystem::path& Root() const { return m_root; }
     bool HasArea(Area area) const;
@@ -49,12 +53,19 @@ public:
     // The folder holding the path's last name; the path must not be a root.
     Result LocateParent(const DevicePath& path, std::filesystem::path& parent) const;
 
-    static LocatedEntry FindInFolder(const std::filesystem::path& folder, std::string_view name);
+    // The entry of folder that answers to a UTF-8 name: the name on disk exactly, else the
+    // first that matches without regard to ASCII case, else the first in order of disk names
+    // whose replaced form matches.
+    LocatedEntry FindInFolder(const std::filesystem::path& folder, std::string_view name) const;
+    // How a name on disk appears to the host (UTF-8): itself when the code page holds it,
+    // else its replaced form.
+    std::string HostFormOf(const std::string& diskName) const;
     static EntryKind KindOf(const std::filesystem::path& path);
     static std::size_t EntryCount(const std::filesystem::path& folder);
 
 private:
     std::filesystem::path m_root;
+    WireText* m_names;
 };
 
 }  // namespace kemo::recorder

@@ -3,6 +3,7 @@
 
 #include <iconv.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <string>
@@ -37,14 +38,6 @@ const char* IconvName(int codePage) {
 
 bool IsSupportedCodePage(int codePage) {
     return IconvName(codePage) != nullptr;
-}
-
-std::size_t WireCharacterCount(std::string_view wire) {
-    std::size_t count = 0;
-    for (std::size_t i = 0; i < wire.size(); ++count) {
-        i += static_cast<unsigned char>(wire[i]) >= 0x80 ? 2 : 1;
-    }
-    return count;
 }
 
 // One iconv descriptor, closed with its owner.
@@ -111,12 +104,43 @@ std::size_t WireText::CharacterBytes(std::string_view wire, std::size_t at) cons
     return lead && at + 1 < wire.size() ? 2 : 1;
 }
 
+std::size_t WireText::CharacterCount(std::string_view wire) const {
+    std::size_t count = 0;
+    for (std::size_t i = 0; i < wire.size(); ++count) {
+        i += CharacterBytes(wire, i);
+    }
+    return count;
+}
+
 std::optional<std::string> WireText::ToUtf8(std::string_view wire) {
     return m_toUtf8->Convert(wire);
 }
 
 std::optional<std::string> WireText::ToWire(std::string_view utf8) {
     return m_toWire->Convert(utf8);
+}
+
+std::string WireText::ToWireReplacing(std::string_view utf8) {
+    if (auto whole = ToWire(utf8)) {
+        return *std::move(whole);
+    }
+    std::string wire;
+    for (std::size_t i = 0; i < utf8.size();) {
+        const auto lead = static_cast<unsigned char>(utf8[i]);
+        std::size_t length = lead < 0x80             ? 1
+                             : (lead & 0xE0) == 0xC0 ? 2
+                             : (lead & 0xF0) == 0xE0 ? 3
+                             : (lead & 0xF8) == 0xF0 ? 4
+                                                     : 1;
+        length = std::min(length, utf8.size() - i);
+        if (auto character = ToWire(utf8.substr(i, length))) {
+            wire += *character;
+        } else {
+            wire += '_';
+        }
+        i += length;
+    }
+    return wire;
 }
 
 }  // namespace kemo::recorder

@@ -14,10 +14,6 @@ namespace kemo::recorder {
 
 bool IsSupportedCodePage(int codePage);
 
-// Characters of a wire name as the firmware counts them: a byte >= 0x80 starts a two-byte
-// character.
-std::size_t WireCharacterCount(std::string_view wire);
-
 class WireText {
 public:
     // An unsupported code page falls back to 1252.
@@ -32,9 +28,15 @@ public:
     bool IsDoubleByte() const;
     // Length in bytes of the character starting at wire[at].
     std::size_t CharacterBytes(std::string_view wire, std::size_t at) const;
+    // Characters of a wire name as the firmware counts them: a lead byte of the code page and
+    // the byte after it are one, every other byte is one.
+    std::size_t CharacterCount(std::string_view wire) const;
 
     std::optional<std::string> ToUtf8(std::string_view wire);
     std::optional<std::string> ToWire(std::string_view utf8);
+    // The way FAT firmware stores a name its code page cannot hold: every character that does
+    // not convert (and every byte that is not UTF-8) becomes '_'.
+    std::string ToWireReplacing(std::string_view utf8);
 
 private:
     class Converter;

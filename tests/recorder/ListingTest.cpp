@@ -123,7 +123,6 @@ TEST_F(ListingTest, MissingFolderOrAFileIsRefusedWithoutListingData) {
 TEST_F(ListingTest, EntriesTheHostCouldNotNameAreLeftOut) {
     Start();
     m_root.WriteFile("C/ok.txt", Bytes(1, 1));
-    m_root.WriteFile("C/\xE6\x97\xA5\xE6\x9C\xAC.txt", Bytes(1, 1));  // not in code page 1252
     m_root.WriteFile("C/" + std::string(39, 'L'), Bytes(1, 1));
     m_root.WriteFile("C/back\\slash", Bytes(1, 1));
     std::filesystem::create_symlink("/etc", m_root.Path() / "C" / "link");
@@ -131,6 +130,31 @@ TEST_F(ListingTest, EntriesTheHostCouldNotNameAreLeftOut) {
     const Listing listing = ReadListing(Host(), "C:\\");
     ASSERT_EQ(listing.reply.PayloadWord(2), 3u);
     EXPECT_EQ(NameOf(listing.data, 2), "ok.txt");
+}
+
+TEST_F(ListingTest, CharactersTheCodePageCannotHoldAreListedReplaced) {
+    Start();
+    m_root.WriteFile("C/\xE6\x97\xA5\xE6\x9C\xAC.txt", Bytes(1, 1));  // not in code page 1252
+    m_root.WriteFile("C/\xE6\x97\xA5\xE6\x97\xA5.txt", Bytes(1, 1));  // replaced the same way
+    m_root.WriteFile("C/ok.txt", Bytes(1, 1));
+
+    const Listing listing = ReadListing(Host(), "C:\\");
+    // The second file would answer to the same name as the first, so only the first is listed.
+    ASSERT_EQ(listing.reply.PayloadWord(2), 4u);
+    EXPECT_EQ(NameOf(listing.data, 2), "__.txt");
+    EXPECT_EQ(NameOf(listing.data, 3), "ok.txt");
+}
+
+TEST_F(ListingTest, AFolderWithMoreEntriesThanAListingCarriesAnnouncesThemAll) {
+    Start();
+    for (int i = 0; i < 600; ++i) {
+        m_root.WriteFile("C/F" + std::to_string(1000 + i) + ".WAV", Bytes(1, 1));
+    }
+
+    const Listing listing = ReadListing(Host(), "C:\\");
+    EXPECT_EQ(listing.reply.PayloadWord(2), 602u);
+    EXPECT_EQ(listing.reply.PayloadWord(1), 16u + 511u * 140u);
+    EXPECT_EQ(NameOf(listing.data, 510), "F1508.WAV");
 }
 
 TEST_F(ListingTest, NamesTravelInTheConfiguredCodePage) {

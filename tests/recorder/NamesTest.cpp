@@ -66,7 +66,30 @@ INSTANTIATE_TEST_SUITE_P(CodePages, WireNameTest,
                                               s += "\xC0\xBD";
                                           return s;
                                       }(),
-                                      ""}),
+                                      ""},
+                             // In a single-byte code page every byte is a character.
+                             WireName{1252, std::string(39, '\xE9'), ""},
+                             WireName{1252, std::string(38, '\xE9'),
+                                      [] {
+                                          std::string s;
+                                          for (int i = 0; i < 38; ++i)
+                                              s += "\xC3\xA9";
+                                          return s;
+                                      }()},
+                             // Half-width katakana is one byte: "ｱ" and 37 "あ" are 38.
+                             WireName{932,
+                                      [] {
+                                          std::string s = "\xB1";
+                                          for (int i = 0; i < 37; ++i)
+                                              s += "\x82\xA0";
+                                          return s;
+                                      }(),
+                                      [] {
+                                          std::string s = "\xEF\xBD\xB1";
+                                          for (int i = 0; i < 37; ++i)
+                                              s += "\xE3\x81\x82";
+                                          return s;
+                                      }()}),
                          [](const auto& p) { return "Name" + std::to_string(p.index); });
 
 }  // namespace

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <iterator>
+#include <string>
 
 #include "RecorderTestHost.h"
 #include "recorder/RecorderConfig.h"
@@ -81,6 +83,38 @@ INSTANTIATE_TEST_SUITE_P(Values, BusSpeedConfigTest,
                                                    usb::BusSpeed::Unlimited},
                                            BusCase{"[Bus]\nSpeed=high\n", usb::BusSpeed::High},
                                            BusCase{"[Bus]\nSpeed=super\n", usb::BusSpeed::High}));
+
+std::string FileText(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+TEST_F(RecorderConfigTest, TheFirstOpenerGivesTheRecorderItsCodePageForGood) {
+    const RecorderConfig created = OpenRecorderConfig(m_root.Path(), 949);
+    const RecorderConfig reopened = OpenRecorderConfig(m_root.Path(), 1252);
+
+    EXPECT_EQ(created.codePage, 949);
+    EXPECT_EQ(reopened.codePage, 949);
+    EXPECT_EQ(FileText(m_root.Path() / "recorder.ini"), "[Text]\nCodePage=949\n");
+}
+
+TEST_F(RecorderConfigTest, TheCodePageJoinsTheFileAsItStands) {
+    std::ofstream(m_root.Path() / "recorder.ini") << "[Firmware]\nName=Unit\n[text]\n[Timing]\n"
+                                                     "PendingBusyMs=5";
+    const RecorderConfig config = OpenRecorderConfig(m_root.Path(), 932);
+
+    EXPECT_EQ(config.codePage, 932);
+    EXPECT_EQ(config.firmwareName, "Unit");
+    EXPECT_EQ(FileText(m_root.Path() / "recorder.ini"),
+              "[Firmware]\nName=Unit\n[text]\nCodePage=932\n[Timing]\nPendingBusyMs=5");
+    EXPECT_EQ(OpenRecorderConfig(m_root.Path(), 1251).codePage, 932);
+}
+
+TEST_F(RecorderConfigTest, AnUnknownCodePageInTheFileIsLeftForTheUserToMend) {
+    std::ofstream(m_root.Path() / "recorder.ini") << "[Text]\nCodePage=65001\n";
+    EXPECT_EQ(OpenRecorderConfig(m_root.Path(), 1251).codePage, 1251);
+    EXPECT_EQ(FileText(m_root.Path() / "recorder.ini"), "[Text]\nCodePage=65001\n");
+}
 
 }  // namespace
 }  // namespace kemo::recorder::test

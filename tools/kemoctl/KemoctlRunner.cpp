@@ -63,7 +63,7 @@ int RunKemoctl(std::span<const std::string> arguments, std::ostream& out, std::o
         if (!PrepareEmulatedRoot(*line.emulatedRoot, err)) {
             return kExitFailure;
         }
-        attached.emplace(recorder::LoadRecorderConfig(*line.emulatedRoot, codePage));
+        attached.emplace(recorder::OpenRecorderConfig(*line.emulatedRoot, codePage));
     }
     std::ofstream traceFile;
     std::optional<ChannelTraceWriter> traceWriter;
