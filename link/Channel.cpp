@@ -77,6 +77,11 @@ bool Channel::IsDeviceStillThere() const {
     return IsChannelOpen() && platform::HandleDevicePresent(m_handle);
 }
 
+bool Channel::IsRecorderPresent() {
+    std::unique_ptr<std::uint8_t[]> detailBuffer;
+    return FirstInterfacePath(detailBuffer);
+}
+
 void Channel::CloseChannel() {
     if (!IsChannelOpen()) {
         return;

@@ -33,6 +33,8 @@ public:
     bool IsChannelOpen() const;
     // False when the channel is open on a device that has since been pulled.
     bool IsDeviceStillThere() const;
+    // Whether an interface of the recorder's class is present now, open or not.
+    static bool IsRecorderPresent();
     void CloseChannel();
 
     std::size_t ChannelRead(std::uint8_t* buffer, std::size_t count);

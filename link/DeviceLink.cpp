@@ -25,6 +25,13 @@ std::uint32_t DeviceLink::ReplyWord(std::size_t i) const {
     return LoadWord(m_block.data() + 16 + 4 * i);
 }
 
+std::optional<std::uint32_t> DeviceLink::ReplyResult() const {
+    if (LoadWord(m_block.data()) != LoadWord(m_header.data()) || LoadWord(m_block.data() + 8) < 4) {
+        return std::nullopt;
+    }
+    return ReplyWord(0);
+}
+
 bool DeviceLink::EnsureChannel() {
     // A handle left open by a pending or staged operation on a recorder that has since been
     // pulled leads nowhere: a new request starts on whatever recorder is there now.
@@ -81,6 +88,11 @@ bool DeviceLink::WaitReady(std::uint32_t timeoutMs) {
                 return false;
             }
             // Anything else is a leftover of an earlier exchange: skip it.
+        } else if (!Channel::IsRecorderPresent() || !m_channel.IsDeviceStillThere()) {
+            // Waiting on a recorder that was pulled would only end as "busy". (Looking for
+            // present recorders also lets the device stack take in a removal.)
+            Set(LinkStatus::SendFailed);
+            return false;
         }
         if (budget.SleepAndCheck()) {
             Set(LinkStatus::NotReady);

@@ -50,6 +50,9 @@ public:
 
     // Payload word i of the last reply header (bytes 16 + 4i).
     std::uint32_t ReplyWord(std::size_t i) const;
+    // The device's result word when the last block read was the reply to the last request
+    // and it carries one.
+    std::optional<std::uint32_t> ReplyResult() const;
 
     // ---- staged transfers ----
     LinkStatus BeginDownload(const std::string& pcPath, std::string_view devicePath);

@@ -180,6 +180,14 @@ bool LinkPathFits(std::string_view devicePath) {
     return ShortenDevicePath(devicePath).size() + 1 + 4 <= kPathRequestLimit;
 }
 
+std::optional<std::uint32_t> LinkLastResult() {
+    return TheDeviceLink().ReplyResult();
+}
+
+bool LinkRecorderPresent() {
+    return Channel::IsRecorderPresent();
+}
+
 LinkStatus LinkPoll() {
     return TheDeviceLink().Poll();
 }

@@ -9,6 +9,7 @@
 // their polls and steps.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -23,6 +24,12 @@ namespace kemo {
 // Whether a device path fits every request that carries one; a longer path is refused with
 // SendFailed before anything is sent.
 bool LinkPathFits(std::string_view devicePath);
+
+// The result word of the device's last reply, when that reply carried one: why it refused a
+// request that ended with BadReply.
+std::optional<std::uint32_t> LinkLastResult();
+// Whether a recorder is attached now (its interface present), whatever the channel's state.
+bool LinkRecorderPresent();
 
 // One-shot.
 LinkStatus LinkHandshake();

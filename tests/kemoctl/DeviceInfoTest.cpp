@@ -58,7 +58,7 @@ TEST_F(KemoctlTest, DfOfAMissingCardFails) {
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.out, "");
     EXPECT_THAT(run.ErrLines(), ElementsAre("kemoctl: df: 'D': the recorder refused the request "
-                                            "or its reply was damaged (status 5)"));
+                                            "with result 10 (status 5)"));
 }
 
 TEST_F(KemoctlTest, EmulatedMakesTheBuiltInAreaButNeverTheCard) {

@@ -22,9 +22,10 @@ TEST_F(KemoctlTest, MkdirInAMissingFolderFailsNamingThePath) {
     const ToolRun run = Emulated({"mkdir", "C:\\NONE\\SUB"});
 
     EXPECT_EQ(run.status, 1);
-    EXPECT_THAT(run.ErrLines(),
-                ElementsAre("kemoctl: mkdir: 'C:\\NONE\\SUB': the recorder refused the request or "
-                            "its reply was damaged (status 5)"));
+    EXPECT_THAT(
+        run.ErrLines(),
+        ElementsAre("kemoctl: mkdir: 'C:\\NONE\\SUB': the recorder refused the request with "
+                    "result 5 (status 5)"));
     EXPECT_THAT(EntryNames(AreaC()), IsEmpty());
 }
 
@@ -88,8 +89,8 @@ TEST_F(KemoctlTest, RmOfAMissingFileFails) {
 
     EXPECT_EQ(run.status, 1);
     EXPECT_THAT(run.ErrLines(),
-                ElementsAre("kemoctl: rm: 'C:\\A.WAV': the recorder refused the request or its "
-                            "reply was damaged (status 5)"));
+                ElementsAre("kemoctl: rm: 'C:\\A.WAV': the recorder refused the request with "
+                            "result 5 (status 5)"));
     EXPECT_THAT(EntryNames(AreaC()), ElementsAre("B.WAV"));
 }
 
@@ -159,7 +160,7 @@ TEST_F(KemoctlTest, FormatOfAMissingCardFails) {
 
     EXPECT_EQ(run.status, 1);
     EXPECT_THAT(run.ErrLines(), ElementsAre("kemoctl: format: 'D': the recorder refused the "
-                                            "request or its reply was damaged (status 5)"));
+                                            "request with result 10 (status 5)"));
     EXPECT_FALSE(fs::exists(AreaD())) << "the card is not inserted by the tool";
 }
 

@@ -91,7 +91,7 @@ TEST_F(KemoctlTest, LsOfAMissingFolderFailsNamingIt) {
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.out, "");
     EXPECT_THAT(run.ErrLines(), ElementsAre("kemoctl: ls: 'C:\\NONE': the recorder refused the "
-                                            "request or its reply was damaged (status 5)"));
+                                            "request with result 5 (status 5)"));
 }
 
 }  // namespace

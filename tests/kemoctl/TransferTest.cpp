@@ -66,7 +66,7 @@ TEST_F(KemoctlTest, PutTheRecorderRefusesReportsTheDevicePathAndStatus) {
     EXPECT_EQ(run.status, 1);
     EXPECT_THAT(run.ErrLines(),
                 ElementsAre("kemoctl: put: 'C:\\NOFOLDER\\X.WAV': the recorder refused the request "
-                            "or its reply was damaged (status 5)"));
+                            "with result 5 (status 5)"));
 }
 
 TEST_F(KemoctlTest, EmptyDeviceFileComesBackAsAnEmptyPcFile) {
@@ -111,9 +111,10 @@ TEST_P(FailedGetTest, LeavesNoPartialFileAndKeepsTheOldOne) {
     const ToolRun run = Emulated({"get", "C:\\MISSING.WAV", Pc("out.wav").string()});
 
     EXPECT_EQ(run.status, 1);
-    EXPECT_THAT(run.ErrLines(),
-                ElementsAre("kemoctl: get: 'C:\\MISSING.WAV': the recorder refused the request or "
-                            "its reply was damaged (status 5)"));
+    EXPECT_THAT(
+        run.ErrLines(),
+        ElementsAre("kemoctl: get: 'C:\\MISSING.WAV': the recorder refused the request with "
+                    "result 5 (status 5)"));
     if (GetParam().pcFileExists) {
         EXPECT_EQ(ReadBytes(Pc("out.wav")), before);
         EXPECT_THAT(EntryNames(PcFolder()), ElementsAre("out.wav"));

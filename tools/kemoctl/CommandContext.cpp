@@ -37,8 +37,29 @@ int CommandContext::FailAbout(std::string_view subject, std::string_view message
 }
 
 int CommandContext::FailLink(std::string_view subject, LinkStatus status) {
-    return FailAbout(
-        subject, std::string(Describe(status)) + " (status " + std::to_string(ToInt(status)) + ")");
+    const std::string code = " (status " + std::to_string(ToInt(status)) + ")";
+    switch (status) {
+        case LinkStatus::BadReply:
+            if (const auto result = LinkLastResult(); result && *result != 0) {
+                return FailAbout(subject, "the recorder refused the request with result " +
+                                              std::to_string(*result) + code);
+            }
+            break;
+        case LinkStatus::SendFailed:
+        case LinkStatus::ReadFailed:
+        case LinkStatus::TimedOut:
+        case LinkStatus::NotReady:
+        case LinkStatus::UnexpectedBlock:
+        case LinkStatus::NotInTransfer:
+            // Whatever the protocol step saw, a recorder that has gone is the reason.
+            if (!LinkRecorderPresent()) {
+                return FailAbout(subject, "the recorder is no longer attached" + code);
+            }
+            break;
+        default:
+            break;
+    }
+    return FailAbout(subject, std::string(Describe(status)) + code);
 }
 
 int CommandContext::UsageError(std::string_view message) {
@@ -48,7 +69,12 @@ int CommandContext::UsageError(std::string_view message) {
 }
 
 std::optional<std::string> CommandContext::ToWire(std::string_view utf8) {
-    auto wire = ToDeviceText(utf8, m_codePage);
+    if (!IsValidUtf8(utf8)) {
+        // The bytes themselves would garble the terminal.
+        Fail("a name on the command line is not valid UTF-8");
+        return std::nullopt;
+    }
+    auto wire = ToDeviceText(HexAsEscapedBytes(utf8), m_codePage);
     if (!wire) {
         FailAbout(utf8, "the name cannot be written in the recorder's code page " +
                             std::to_string(m_codePage));
@@ -56,8 +82,17 @@ std::optional<std::string> CommandContext::ToWire(std::string_view utf8) {
     return wire;
 }
 
-std::optional<std::string> CommandContext::ToWireFolder(std::string_view utf8) {
+std::optional<std::string> CommandContext::ToWirePath(std::string_view utf8) {
     auto wire = ToWire(utf8);
+    if (wire && !LinkPathFits(*wire)) {
+        FailAbout(utf8, "the path is too long for a request to the recorder");
+        return std::nullopt;
+    }
+    return wire;
+}
+
+std::optional<std::string> CommandContext::ToWireFolder(std::string_view utf8) {
+    auto wire = ToWirePath(utf8);
     if (wire && !EndsWithSeparator(utf8)) {
         wire->push_back('\\');
     }
@@ -69,7 +104,7 @@ bool CommandContext::Attach() {
     if (status == LinkStatus::Ok) {
         return true;
     }
-    if (status == LinkStatus::SendFailed) {
+    if (status == LinkStatus::SendFailed || !LinkRecorderPresent()) {
         // The channel would not open: nothing of the recorder's class is present, or a
         // recorder is there but cannot be used.
         const stack::DeviceRuntime& runtime = stack::DeviceRuntime::Instance();

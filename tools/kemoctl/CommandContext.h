@@ -27,13 +27,17 @@ public:
     int Fail(std::string_view message);
     // "kemoctl: COMMAND: 'SUBJECT': MESSAGE"
     int FailAbout(std::string_view subject, std::string_view message);
-    // "kemoctl: COMMAND: 'SUBJECT': DESCRIPTION (status N)"
+    // "kemoctl: COMMAND: 'SUBJECT': DESCRIPTION (status N)"; a refusal names the device's
+    // result word, and a recorder that has gone is reported as such.
     int FailLink(std::string_view subject, LinkStatus status);
     // The message, then the command's usage line; returns the usage exit status.
     int UsageError(std::string_view message);
 
-    // The wire form of a UTF-8 name, or nothing after a failure line naming it.
+    // The wire form of a UTF-8 name, or nothing after a failure line naming it. <HH> stands
+    // for the device byte HH, as ls shows bytes the code page cannot decode.
     std::optional<std::string> ToWire(std::string_view utf8);
+    // The same for a device path, which must also fit a request.
+    std::optional<std::string> ToWirePath(std::string_view utf8);
     // The same for a folder, ending in the backslash folder requests take.
     std::optional<std::string> ToWireFolder(std::string_view utf8);
 

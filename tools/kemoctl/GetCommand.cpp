@@ -45,7 +45,7 @@ LinkStatus ReceiveFile(CommandContext& context, const std::string& pcPath,
 int RunGet(CommandContext& context, CommandArguments arguments) {
     const std::string& devicePath = arguments[0];
     const std::string& pcPath = arguments[1];
-    const auto wirePath = context.ToWire(devicePath);
+    const auto wirePath = context.ToWirePath(devicePath);
     if (!wirePath) {
         return kExitFailure;
     }
@@ -55,9 +55,19 @@ int RunGet(CommandContext& context, CommandArguments arguments) {
     }
     // Said before the recorder is asked, so the user learns of a wrong PC path first.
     const std::filesystem::path folder = std::filesystem::path(pcPath).parent_path();
-    if (::access(folder.empty() ? "." : folder.c_str(), W_OK | X_OK) != 0) {
+    const char* folderPath = folder.empty() ? "." : folder.c_str();
+    if (::access(folderPath, W_OK | X_OK) != 0) {
         return context.FailAbout(
             pcPath, std::string("cannot create a file in its folder: ") + std::strerror(errno));
+    }
+    // The data lands under a temporary name first; a name the file system cannot hold would
+    // only fail once everything had come over.
+    const long nameMax = ::pathconf(folderPath, _PC_NAME_MAX);
+    const std::string fileName = std::filesystem::path(pcPath).filename().string();
+    if (nameMax > 0 && fileName.size() > static_cast<std::size_t>(nameMax)) {
+        return context.FailAbout(pcPath,
+                                 "the file name is longer than the PC's file system holds (" +
+                                     std::to_string(nameMax) + " bytes)");
     }
     if (!context.Attach()) {
         return kExitFailure;

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
-// ls: one line per entry of a folder, "d|- SIZE YYYY-MM-DD HH:MM:SS NAME".
+// ls: one line per entry of a folder, "d|- SIZE YYYY-MM-DD HH:MM:SS NAME". A byte of a name
+// that the code page cannot decode is shown as <HH>, the form device paths take it back in.
 #include <cstdio>
 #include <memory>
 #include <span>
@@ -63,7 +64,7 @@ int RunLs(CommandContext& context, CommandArguments arguments) {
         if (IsDotEntry(record.name)) {
             continue;
         }
-        const std::string name = FromDeviceText(record.name, context.CodePage());
+        const std::string name = EscapedBytesAsHex(FromDeviceName(record.name, context.CodePage()));
         if (!IsBareName(name)) {
             return context.FailAbout(folder, "the recorder listed an unsafe name");
         }
@@ -73,7 +74,10 @@ int RunLs(CommandContext& context, CommandArguments arguments) {
         context.Out() << line << '\n';
     }
     if (parse == ListingParse::Cut) {
-        return context.FailAbout(folder, "the listing ended before its last entry");
+        // The count includes "." and "..", as the records do.
+        return context.FailAbout(folder, "the recorder announced " + std::to_string(count) +
+                                             " entries but the listing carries only " +
+                                             std::to_string(records.size()));
     }
     return kExitSuccess;
 }

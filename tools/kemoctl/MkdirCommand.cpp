@@ -8,7 +8,7 @@
 namespace kemo::kemoctl {
 
 int RunMkdir(CommandContext& context, CommandArguments arguments) {
-    const auto wireFolder = context.ToWire(arguments[0]);
+    const auto wireFolder = context.ToWirePath(arguments[0]);
     if (!wireFolder) {
         return kExitFailure;
     }

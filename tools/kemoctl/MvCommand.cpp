@@ -14,7 +14,7 @@ int RunMv(CommandContext& context, CommandArguments arguments) {
     if (!IsBareName(newName)) {
         return context.FailAbout(newName, "the new name must be a bare name, without a folder");
     }
-    const auto wirePath = context.ToWire(path);
+    const auto wirePath = context.ToWirePath(path);
     if (!wirePath) {
         return kExitFailure;
     }

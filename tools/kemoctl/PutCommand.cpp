@@ -36,7 +36,7 @@ LinkStatus SendFile(CommandContext& context, const std::string& pcPath, const st
 int RunPut(CommandContext& context, CommandArguments arguments) {
     const std::string& pcPath = arguments[0];
     const std::string& devicePath = arguments[1];
-    const auto wirePath = context.ToWire(devicePath);
+    const auto wirePath = context.ToWirePath(devicePath);
     if (!wirePath) {
         return kExitFailure;
     }

@@ -8,7 +8,7 @@
 namespace kemo::kemoctl {
 
 int RunRm(CommandContext& context, CommandArguments arguments) {
-    const auto wireFile = context.ToWire(arguments[0]);
+    const auto wireFile = context.ToWirePath(arguments[0]);
     if (!wireFile) {
         return kExitFailure;
     }
