@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: MIT
 #include "TextCatalog.h"
 
+#include <sys/stat.h>
+
 #include <fstream>
 #include <initializer_list>
-
-#include "platform/ProfileStrings.h"
 
 namespace kemo::app {
 namespace {
@@ -93,15 +93,41 @@ void TextCatalog::ResolveLanguageFile(const std::filesystem::path& workingDirect
             }
             if (Readable(folder / name)) {
                 m_path = folder / name;
+                m_stamp.reset();
+                m_file.reset();
                 return;
             }
         }
     }
     m_path = workingDirectory / fallback;
+    m_stamp.reset();
+    m_file.reset();
+}
+
+const platform::ProfileFile* TextCatalog::CurrentFile() const {
+    struct stat info {};
+    std::optional<FileStamp> stamp;
+    if (::stat(m_path.c_str(), &info) == 0) {
+        stamp = FileStamp{
+            static_cast<std::int64_t>(info.st_size),
+            static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1'000'000'000 + info.st_mtim.tv_nsec};
+    }
+    if (!stamp) {
+        m_stamp.reset();
+        m_file.reset();
+        return nullptr;
+    }
+    if (stamp != m_stamp) {
+        m_file = platform::ProfileFile::Read(m_path.string());
+        // A file that could not be read is tried again at the next lookup.
+        m_stamp = m_file ? stamp : std::nullopt;
+    }
+    return m_file ? &*m_file : nullptr;
 }
 
 std::string TextCatalog::LookupText(std::string_view section, std::string_view key) const {
-    auto value = platform::ReadProfileString(m_path.string(), section, key);
+    const platform::ProfileFile* file = CurrentFile();
+    auto value = file != nullptr ? file->Value(section, key) : std::nullopt;
     return value ? *value : std::string(kNotFoundText);
 }
 

@@ -2,12 +2,17 @@
 #pragma once
 
 // The language file and the lookup of every text the program shows. The file is chosen once,
-// from the system's language; its texts are read afresh at every lookup.
+// from the system's language. Its texts are held in memory and read again whenever the file
+// has changed (its size or modification time, looked at by every lookup), so an edit still
+// shows at the next lookup.
 
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
+
+#include "platform/ProfileStrings.h"
 
 namespace kemo::app {
 
@@ -33,8 +38,18 @@ public:
     const std::filesystem::path& Path() const { return m_path; }
 
 private:
+    // What the file looked like when it was read; a file that was missing has no stamp.
+    struct FileStamp {
+        std::int64_t size = -1;
+        std::int64_t modifiedNs = 0;
+        bool operator==(const FileStamp&) const = default;
+    };
+    const platform::ProfileFile* CurrentFile() const;
+
     std::uint8_t m_languageIndex = 0;
     std::filesystem::path m_path;
+    mutable std::optional<FileStamp> m_stamp;
+    mutable std::optional<platform::ProfileFile> m_file;
 };
 
 }  // namespace kemo::app

@@ -17,19 +17,14 @@ std::string_view TrimBlanks(std::string_view s) {
     return s;
 }
 
-bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) {
-        return false;
-    }
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        const auto lower = [](char c) {
-            return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-        };
-        if (lower(a[i]) != lower(b[i])) {
-            return false;
+std::string Lowered(std::string_view text) {
+    std::string lowered(text);
+    for (char& c : lowered) {
+        if (c >= 'A' && c <= 'Z') {
+            c = static_cast<char>(c - 'A' + 'a');
         }
     }
-    return true;
+    return lowered;
 }
 
 }  // namespace
@@ -46,14 +41,13 @@ std::string CutUtf8(std::string_view text, std::size_t maxBytes) {
     return std::string(text.substr(0, cut));
 }
 
-std::optional<std::string> ReadProfileString(const std::string& filePath, std::string_view section,
-                                             std::string_view key) {
+std::optional<ProfileFile> ProfileFile::Read(const std::string& filePath) {
     std::ifstream in(filePath, std::ios::binary);
     if (!in) {
         return std::nullopt;
     }
-    const std::string_view wantedSection = TrimBlanks(section);
-    const std::string_view wantedKey = TrimBlanks(key);
+    ProfileFile file;
+    std::string section;
     bool inSection = false;
     std::string line;
     bool firstLine = true;
@@ -70,8 +64,8 @@ std::optional<std::string> ReadProfileString(const std::string& filePath, std::s
         if (trimmed.starts_with('[')) {
             const auto close = trimmed.find(']');
             if (close != std::string_view::npos) {
-                inSection =
-                    EqualsIgnoringCase(TrimBlanks(trimmed.substr(1, close - 1)), wantedSection);
+                section = Lowered(TrimBlanks(trimmed.substr(1, close - 1)));
+                inSection = true;
                 continue;
             }
         }
@@ -82,11 +76,27 @@ std::optional<std::string> ReadProfileString(const std::string& filePath, std::s
         if (equals == std::string_view::npos) {
             continue;
         }
-        if (EqualsIgnoringCase(TrimBlanks(view.substr(0, equals)), wantedKey)) {
-            return CutUtf8(view.substr(equals + 1), kProfileValueLimit);
-        }
+        // The first entry of a key wins, as a reader scanning the file would find it.
+        file.m_values.try_emplace({section, Lowered(TrimBlanks(view.substr(0, equals)))},
+                                  CutUtf8(view.substr(equals + 1), kProfileValueLimit));
     }
-    return std::nullopt;
+    return file;
+}
+
+std::optional<std::string> ProfileFile::Value(std::string_view section,
+                                              std::string_view key) const {
+    const auto it =
+        m_values.find(std::make_pair(Lowered(TrimBlanks(section)), Lowered(TrimBlanks(key))));
+    if (it == m_values.end()) {
+        return std::nullopt;
+    }
+    return it->second;
+}
+
+std::optional<std::string> ReadProfileString(const std::string& filePath, std::string_view section,
+                                             std::string_view key) {
+    const auto file = ProfileFile::Read(filePath);
+    return file ? file->Value(section, key) : std::nullopt;
 }
 
 }  // namespace platform

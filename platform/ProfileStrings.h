@@ -2,9 +2,11 @@
 #pragma once
 
 #include <cstddef>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace platform {
 
@@ -17,6 +19,20 @@ inline constexpr std::size_t kProfileValueLimit = 259;
 // missing.
 std::optional<std::string> ReadProfileString(const std::string& filePath, std::string_view section,
                                              std::string_view key);
+
+// An INI file read once and held in memory, answering lookups by the rules of
+// ReadProfileString: the first entry of the key in a section of that name, in file order.
+class ProfileFile {
+public:
+    // Empty when the file cannot be opened.
+    static std::optional<ProfileFile> Read(const std::string& filePath);
+
+    std::optional<std::string> Value(std::string_view section, std::string_view key) const;
+
+private:
+    // Section and key trimmed and in ASCII lower case.
+    std::map<std::pair<std::string, std::string>, std::string, std::less<>> m_values;
+};
 
 // Cuts UTF-8 text to at most maxBytes without splitting a character.
 std::string CutUtf8(std::string_view text, std::size_t maxBytes);

@@ -139,7 +139,16 @@ void EmulatedRecorder::Impl::FinishIncoming() {
     } else if (transfer->destination.empty()) {
         result = ToWord(CommitFirmware(transfer->data));
     } else {
-        result = ToWord(transfer->data.Commit(transfer->destination));
+        std::error_code ec;
+        const bool replacing = RecorderStorage::KindOf(transfer->destination) == EntryKind::File;
+        const std::uint64_t before = replacing ? fs::file_size(transfer->destination, ec) : 0;
+        const Result committed = transfer->data.Commit(transfer->destination);
+        if (committed == Result::Ok && !ec) {
+            storage.NoteFileSize(transfer->destination, before, transfer->data.FileSize());
+        } else {
+            storage.ForgetUsedBytes(transfer->destination);
+        }
+        result = ToWord(committed);
     }
     Reply(transfer->address, ResultPayload(result));
 }

@@ -28,6 +28,7 @@ public:
     // Counts bytes that arrive but are not kept (a download already doomed by an overflow).
     std::size_t Skip(std::size_t n);
 
+    std::uint64_t FileSize() const { return m_fileSize; }
     std::uint64_t Outstanding() const { return m_streamBytes - m_received; }
     bool AllArrived() const { return m_received == m_streamBytes; }
     bool ChecksumMatches() const { return m_sum == m_receivedChecksum; }

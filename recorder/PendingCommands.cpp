@@ -183,13 +183,14 @@ Result PreparePendingAction(std::uint8_t code, std::span<const std::uint8_t> pay
     }
 }
 
-Result PerformPendingAction(const PendingAction& action, const RecorderStorage& storage) {
+Result PerformPendingAction(const PendingAction& action, RecorderStorage& storage) {
     std::error_code ec;
     switch (action.kind) {
         case PendingKind::Format:
             if (!storage.HasArea(action.area)) {
                 return action.area == Area::D ? Result::NoCard : Result::StorageError;
             }
+            storage.ForgetUsedBytes(storage.AreaFolder(action.area));
             return EmptyFolder(storage.AreaFolder(action.area));
         case PendingKind::MakeFolder:
             if (action.alreadyDone) {
@@ -201,6 +202,7 @@ Result PerformPendingAction(const PendingAction& action, const RecorderStorage& 
             if (RecorderStorage::KindOf(action.target) != EntryKind::Folder) {
                 return Result::NotFound;
             }
+            storage.ForgetUsedBytes(action.target);
             if (action.withContents) {
                 fs::remove_all(action.target, ec);
             } else {
@@ -214,7 +216,16 @@ Result PerformPendingAction(const PendingAction& action, const RecorderStorage& 
             if (RecorderStorage::KindOf(action.target) != EntryKind::File) {
                 return Result::NotFound;
             }
-            fs::remove(action.target, ec);
+            {
+                std::error_code sizeError;
+                const auto size = fs::file_size(action.target, sizeError);
+                fs::remove(action.target, ec);
+                if (!ec && !sizeError) {
+                    storage.NoteFileSize(action.target, size, 0);
+                } else {
+                    storage.ForgetUsedBytes(action.target);
+                }
+            }
             break;
     }
     return ec ? Result::StorageError : Result::Ok;

@@ -33,6 +33,6 @@ bool IsPendingCommand(std::uint8_t code);
 Result PreparePendingAction(std::uint8_t code, std::span<const std::uint8_t> payload,
                             const RecorderStorage& storage, WireText& text, PendingAction& action);
 
-Result PerformPendingAction(const PendingAction& action, const RecorderStorage& storage);
+Result PerformPendingAction(const PendingAction& action, RecorderStorage& storage);
 
 }  // namespace kemo::recorder

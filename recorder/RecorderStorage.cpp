@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "RecorderStorage.h"
 
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <system_error>
@@ -43,6 +44,10 @@ fs::path RecorderStorage::AreaFolder(Area area) const {
 }
 
 std::uint64_t RecorderStorage::UsedBytes(Area area) const {
+    std::optional<std::uint64_t>& known = m_usedBytes[area == Area::C ? 0 : 1];
+    if (known) {
+        return *known;
+    }
     std::uint64_t used = 0;
     std::error_code ec;
     for (fs::recursive_directory_iterator it(AreaFolder(area), ec), end; !ec && it != end;
@@ -55,7 +60,41 @@ std::uint64_t RecorderStorage::UsedBytes(Area area) const {
             }
         }
     }
+    // A card that is out counts nothing, and is counted afresh once it is back.
+    if (HasArea(area)) {
+        known = used;
+    }
     return used;
+}
+
+std::optional<Area> RecorderStorage::AreaOf(const fs::path& path) const {
+    for (const Area area : {Area::C, Area::D}) {
+        const fs::path folder = AreaFolder(area);
+        const auto [end, rest] =
+            std::mismatch(folder.begin(), folder.end(), path.begin(), path.end());
+        if (end == folder.end()) {
+            return area;
+        }
+    }
+    return std::nullopt;
+}
+
+void RecorderStorage::NoteFileSize(const fs::path& file, std::uint64_t before,
+                                   std::uint64_t after) {
+    const auto area = AreaOf(file);
+    if (!area) {
+        return;
+    }
+    std::optional<std::uint64_t>& known = m_usedBytes[*area == Area::C ? 0 : 1];
+    if (known) {
+        *known = *known - std::min(*known, before) + after;
+    }
+}
+
+void RecorderStorage::ForgetUsedBytes(const fs::path& where) {
+    if (const auto area = AreaOf(where)) {
+        m_usedBytes[*area == Area::C ? 0 : 1].reset();
+    }
 }
 
 EntryKind RecorderStorage::KindOf(const fs::path& path) {

@@ -5,9 +5,11 @@
 // only while that folder does. Lookups match names without regard to ASCII case, as the
 // recorder's FAT file system does, and never follow a symbolic link.
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string_view>
 
 #include "DevicePath.h"
@@ -44,8 +46,15 @@ public:
     std::filesystem::path ScratchFolder() const { return m_root / ".incoming"; }
     std::filesystem::path FirmwareFolder() const { return m_root / "firmware"; }
 
-    // Bytes of all files below the area's folder.
+    // Bytes of all files below the area's folder: counted once, then kept up to date by the
+    // recorder's own changes, which it reports below. Files put into the folders by hand
+    // while the recorder runs count from its next start.
     std::uint64_t UsedBytes(Area area) const;
+    // A file below an area went from `before` to `after` bytes (0 for none).
+    void NoteFileSize(const std::filesystem::path& file, std::uint64_t before, std::uint64_t after);
+    // Something larger changed below `where` (a folder removed, an area emptied): its area is
+    // counted afresh at the next request.
+    void ForgetUsedBytes(const std::filesystem::path& where);
 
     // The entry a path names. NoCard when its area is absent, NotFound when a folder on the
     // way is missing; the last name itself may be missing (kind Missing).
@@ -64,8 +73,11 @@ public:
     static std::size_t EntryCount(const std::filesystem::path& folder);
 
 private:
+    std::optional<Area> AreaOf(const std::filesystem::path& path) const;
+
     std::filesystem::path m_root;
     WireText* m_names;
+    mutable std::array<std::optional<std::uint64_t>, 2> m_usedBytes;
 };
 
 }  // namespace kemo::recorder

@@ -123,7 +123,9 @@ class DownloadStartWaitTest
 
 TEST_P(DownloadStartWaitTest, WaitsASecondPerMebibyteOnTopOfFiveSeconds) {
     const auto [size, wait] = GetParam();
-    const auto path = std::filesystem::temp_directory_path() / "kemo-download-wait.bin";
+    // One file per case: ctest runs the cases side by side.
+    const auto path = std::filesystem::temp_directory_path() /
+                      ("kemo-download-wait-" + std::to_string(size) + ".bin");
     { std::ofstream out(path, std::ios::binary); }
     std::filesystem::resize_file(path, size);
     device().Queue(StatusBlock(0));

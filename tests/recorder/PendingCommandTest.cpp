@@ -171,6 +171,53 @@ TEST_F(PendingCommandTest, DeleteFileRemovesOnlyAFile) {
     EXPECT_EQ(m_root.Tree(), (std::vector<std::string>{"C", "C/DIR"}));
 }
 
+// Used bytes of area C as drive information reports them.
+std::uint32_t UsedOfC(TestHost& host) {
+    Bytes area;
+    AppendWord(area, 0);
+    const ReceivedReply reply = host.Call(kFileSystem, 0, area);
+    EXPECT_EQ(reply.ResultWord(), 0u);
+    return reply.PayloadWord(2);
+}
+
+void Download(TestHost& host, std::string_view path, std::size_t size) {
+    Bytes begin;
+    AppendWord(begin, static_cast<std::uint32_t>(size));
+    AppendText(begin, path);
+    ASSERT_EQ(
+        host.Call(kFileSystem, kDownload, begin, static_cast<std::uint32_t>(size)).ResultWord(),
+        0u);
+    host.WriteSliced(FrameStream(Bytes(size, 0x42)));
+    // Status blocks of the transfer until the receive buffer has drained, then the verdict.
+    for (int i = 0; i < 1000; ++i) {
+        const Bytes block = host.ReadBlock();
+        if (!AsStatus(block).isStatus) {
+            EXPECT_EQ(WordAt(block, 16), 0u) << "the download's result word";
+            return;
+        }
+        platform::SleepMs(1);
+    }
+    ADD_FAILURE() << "no final reply";
+}
+
+TEST_F(PendingCommandTest, UsedBytesFollowWhatTheRecorderChanges) {
+    Start();
+    m_root.WriteFile("C/a.wav", Bytes(1000, 1));
+    m_root.WriteFile("C/OLD/x.wav", Bytes(300, 2));
+    EXPECT_EQ(UsedOfC(Host()), 1300u);
+
+    ASSERT_NO_FATAL_FAILURE(Download(Host(), "C:\\b.wav", 100));
+    EXPECT_EQ(UsedOfC(Host()), 1400u) << "a new file";
+    ASSERT_NO_FATAL_FAILURE(Download(Host(), "C:\\A.WAV", 10));
+    EXPECT_EQ(UsedOfC(Host()), 410u) << "a file replaced by a smaller one";
+    EXPECT_EQ(Host().Call(kFileSystem, kDeleteFile, PathPayload("C:\\b.wav")).ResultWord(), 0u);
+    EXPECT_EQ(UsedOfC(Host()), 310u) << "a file deleted";
+    EXPECT_EQ(Host().Call(kFileSystem, kDeleteFolder, FlagAndPath(1, "C:\\OLD")).ResultWord(), 0u);
+    EXPECT_EQ(UsedOfC(Host()), 10u) << "a folder deleted with its contents";
+    EXPECT_EQ(Host().Call(kFileSystem, kFormat, FormatPayload(0)).ResultWord(), 0u);
+    EXPECT_EQ(UsedOfC(Host()), 0u) << "the area formatted";
+}
+
 TEST_F(PendingCommandTest, RenameOutcomes) {
     Start();
     m_root.WriteFile("C/a", Bytes(1, 1));

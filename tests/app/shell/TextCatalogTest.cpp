@@ -143,6 +143,28 @@ TEST_F(Lookup, AnEditToTheFileIsSeenAtTheNextLookup) {
     EXPECT_EQ(catalog.LookupText("ETC", "IDS_WAIT_FOR_A_SECOND"), "after");
 }
 
+TEST_F(Lookup, TheFileIsReadAgainOnlyWhenItsSizeOrTimeChanged) {
+    TextCatalog catalog;
+    catalog.ChooseLanguage(1033);
+    Write("[ETC]\nIDS_WAIT_FOR_A_SECOND=first\n");
+    catalog.ResolveLanguageFile(m_wd.Path(), {});
+    ASSERT_EQ(catalog.LookupText("ETC", "IDS_WAIT_FOR_A_SECOND"), "first");
+    const auto written = fs::last_write_time(catalog.Path());
+
+    // Same size, same time: the texts in memory stand.
+    Write("[ETC]\nIDS_WAIT_FOR_A_SECOND=later\n");
+    fs::last_write_time(catalog.Path(), written);
+    EXPECT_EQ(catalog.LookupText("ETC", "IDS_WAIT_FOR_A_SECOND"), "first");
+
+    fs::last_write_time(catalog.Path(), written + std::chrono::seconds(1));
+    EXPECT_EQ(catalog.LookupText("ETC", "IDS_WAIT_FOR_A_SECOND"), "later");
+
+    fs::remove(catalog.Path());
+    EXPECT_EQ(catalog.LookupText("ETC", "IDS_WAIT_FOR_A_SECOND"), kNotFoundText);
+    Write("[ETC]\nIDS_WAIT_FOR_A_SECOND=back\n");
+    EXPECT_EQ(catalog.LookupText("ETC", "IDS_WAIT_FOR_A_SECOND"), "back");
+}
+
 struct PlaceRow {
     const char* name;
     int languageId;
