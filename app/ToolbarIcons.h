@@ -6,8 +6,12 @@
 
 namespace kemo::app {
 
-// The program's own toolbar pictures, drawn at any size: "rename", "folder-new", "delete",
-// "folder-up", "download", "upload", "sdcard", "firmware", "connect". Empty for other names.
+// The toolbar pictures "rename", "folder-new", "delete", "folder-up", "download", "upload",
+// "sdcard", "firmware", "connect": the icon theme's where it has one, else the program's own.
+// The disabled look comes from the style. Empty for other names.
 QIcon ToolbarIcon(const QString& name);
+
+// The program's own picture: scalable, drawn to read on light and dark toolbars alike.
+QIcon OwnToolbarIcon(const QString& name);
 
 }  // namespace kemo::app

@@ -67,6 +67,8 @@ set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# Qt loads the toolbar's SVG pictures through a plugin, which no library dependency names.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS libqt6svg6)
 # umockdev's preload lets kemo-usb-rig plug the emulated recorder into a USB port.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-translations-l10n, umockdev")
 set(CPACK_DEBIAN_COMPRESSION_TYPE gzip)

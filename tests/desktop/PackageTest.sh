@@ -49,7 +49,7 @@ for program in KEMO kemoctl; do
 done
 
 depends=$("$dpkg_deb" -f "$package" Depends)
-for library in libqt6widgets6 libusb-1.0-0; do
+for library in libqt6widgets6 libusb-1.0-0 libqt6svg6; do
     [[ $depends == *"$library"* ]] || {
         echo "Depends lacks $library: $depends" >&2
         missing=1
