@@ -125,7 +125,8 @@ TEST_F(KemoOverUsbTest, FollowsTheCableWhileIdle) {
 }
 
 TEST_F(KemoOverUsbTest, DepartureDuringAnUploadEndsItWithItsMessage) {
-    WriteBytes(AreaC() / "long.bin", PatternBytes(2'000'000, 5));
+    // Long enough that the cable is surely pulled before the upload could end.
+    WriteBytes(AreaC() / "long.bin", PatternBytes(8'000'000, 5));
     ASSERT_NO_FATAL_FAILURE(StartProgram());
     ASSERT_TRUE(QTest::qWaitFor([&] { return ShowsRecorder(); }, kBoundMs));
     m_app->Document()->SetPcPath(QString::fromStdString(PcFolder().string()));
