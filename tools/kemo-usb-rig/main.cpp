@@ -119,9 +119,10 @@ struct FileDescriptor {
 
 class Rig {
 public:
-    Rig(RecorderTestbed& testbed, RecorderDescriptors descriptors, recorder::RecorderConfig config,
-        bool claimed, int goneFd)
+    Rig(RecorderTestbed& testbed, std::vector<std::unique_ptr<UsbfsRecorder>>& devices,
+        RecorderDescriptors descriptors, recorder::RecorderConfig config, bool claimed, int goneFd)
         : m_testbed(testbed),
+          m_devices(devices),
           m_descriptors(std::move(descriptors)),
           m_config(std::move(config)),
           m_claimed(claimed),
@@ -131,35 +132,34 @@ public:
         if (m_testbed.Plugged()) {
             return true;
         }
-        if (m_device) {
-            m_retired.push_back(std::move(m_device));  // old clients may still hold its node
-            m_config.unplugAfterBytes.reset();         // a fault is pulled once
+        if (!m_devices.empty()) {
+            m_config.unplugAfterBytes.reset();  // a fault is pulled once
         }
+        // Each plug-in is a new device; old clients may still hold the node of the one before.
         const int goneFd = m_goneFd;
-        m_device =
-            std::make_unique<UsbfsRecorder>(std::make_shared<recorder::EmulatedRecorder>(m_config),
-                                            m_descriptors, m_claimed, [goneFd] {
-                                                const char byte = 1;
-                                                static_cast<void>(write(goneFd, &byte, 1));
-                                            });
-        return m_testbed.Plug(m_descriptors, m_device->Handler(), whyNot);
+        auto emulated = std::make_shared<recorder::EmulatedRecorder>(m_config);
+        m_devices.push_back(std::make_unique<UsbfsRecorder>(
+            std::move(emulated), m_descriptors, m_claimed, [goneFd] {
+                const char byte = 1;
+                static_cast<void>(write(goneFd, &byte, 1));
+            }));
+        return m_testbed.Plug(m_descriptors, m_devices.back()->Handler(), whyNot);
     }
 
     void Pull() {
-        if (m_device) {
-            m_device->Pull();
+        if (!m_devices.empty()) {
+            m_devices.back()->Pull();
         }
         m_testbed.Unplug();
     }
 
 private:
     RecorderTestbed& m_testbed;
+    std::vector<std::unique_ptr<UsbfsRecorder>>& m_devices;  // the last one is plugged in
     RecorderDescriptors m_descriptors;
     recorder::RecorderConfig m_config;
     bool m_claimed;
     int m_goneFd;
-    std::unique_ptr<UsbfsRecorder> m_device;
-    std::vector<std::unique_ptr<UsbfsRecorder>> m_retired;
 };
 
 int Run(const RigCommandLine& line) {
@@ -199,12 +199,14 @@ int Run(const RigCommandLine& line) {
     const FileDescriptor goneRead(pipeEnds[0]);
     const FileDescriptor goneWrite(pipeEnds[1]);
 
+    // The devices outlive the test bed: once it is gone, umockdev's thread calls them no more.
+    std::vector<std::unique_ptr<UsbfsRecorder>> devices;
     const std::unique_ptr<RecorderTestbed> testbed = RecorderTestbed::Create(whyNot);
     if (!testbed) {
         return CannotRun(whyNot);
     }
     const RecorderDescriptors descriptors = MakeRecorderDescriptors(vendorId, productId);
-    Rig rig(*testbed, descriptors, config, line.claimed, goneWrite.fd);
+    Rig rig(*testbed, devices, descriptors, config, line.claimed, goneWrite.fd);
     if (!rig.PlugIn(whyNot)) {
         return CannotRun(whyNot);
     }
