@@ -144,8 +144,8 @@ void CMainFrame::CloseWaitWindow() {
 void CMainFrame::OpenProgressWindow(int direction) {
     SetIdle(false);
     StartTimer(kTransferTimerMs);
-    const bool cancellable = m_nFollowUp == 2 && m_pcList->SelectedCount() > 1;
-    m_pProgressDlg = new CTransferProgressDlg(direction, cancellable, this);
+    // Every batch may be stopped; it then ends after the file in progress.
+    m_pProgressDlg = new CTransferProgressDlg(direction, true, this);
     m_pProgressDlg->show();
 }
 
@@ -424,6 +424,7 @@ void CMainFrame::TransferNext(int index) {
         if (r == LinkStatus::Running) {
             if (m_pProgressDlg) {
                 m_pProgressDlg->SetPaths(pc, device);
+                m_pProgressDlg->SetFileNumber(index + 1, TransferCount());
             }
             return;
         }
@@ -437,6 +438,7 @@ void CMainFrame::TransferNext(int index) {
     if (r == LinkStatus::Running) {
         if (m_pProgressDlg) {
             m_pProgressDlg->SetPaths(device, pc);
+            m_pProgressDlg->SetFileNumber(index + 1, TransferCount());
         }
         return;
     }
@@ -536,6 +538,12 @@ void CMainFrame::TransferCancelled() {
         }
         m_deviceList->UpdateStatusStrip();
         tree->ShowStorageInfo(tree->GetNodePath(node).left(1));
+    } else if (m_nFollowUp == 6) {
+        // A stopped installation leaves part of the system files: the tree shows what is there.
+        tree->Empty();
+        m_deviceList->DeleteAllItems();
+        m_deviceTree->RunFirstUpdate();
+        m_deviceList->ShowDeviceEntries();
     }
 }
 

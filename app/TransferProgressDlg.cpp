@@ -3,6 +3,7 @@
 
 #include <QDialogButtonBox>
 #include <QGridLayout>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
@@ -12,11 +13,13 @@
 
 #include "Accessibility.h"
 #include "PathHelpers.h"
+#include "SizeFormat.h"
 #include "StripAnimation.h"
 #include "TextShortening.h"
 #include "Texts.h"
 #include "WindowFont.h"
 #include "WindowPlacement.h"
+#include "platform/Clock.h"
 
 namespace kemo::app {
 namespace {
@@ -51,6 +54,35 @@ std::uint64_t Scaled(std::uint64_t done, std::uint64_t total, std::uint64_t scal
     return static_cast<std::uint64_t>(product / total);
 }
 
+// The size rule of the lists, carried on past 4 GB for a batch's byte counts.
+QString FormatBytes(std::uint64_t n) {
+    if (n <= 0xFFFFFFFFu) {
+        return FormatSize(static_cast<std::uint32_t>(n));
+    }
+    constexpr std::uint64_t kMb = 1024 * 1024;
+    constexpr std::uint64_t kGb = kMb * 1024;
+    return QStringLiteral("%1.%2 GB").arg(n / kGb).arg((n / kMb) % 1024 * 10 / 1024);
+}
+
+// "0:07", "12:30", "1:02:03".
+QString FormatDuration(std::uint64_t seconds) {
+    const std::uint64_t hours = seconds / 3600;
+    const std::uint64_t minutes = seconds / 60 % 60;
+    const QString tail = QStringLiteral("%1").arg(seconds % 60, 2, 10, QLatin1Char('0'));
+    if (hours > 0) {
+        return QStringLiteral("%1:%2:").arg(hours).arg(minutes, 2, 10, QLatin1Char('0')) + tail;
+    }
+    return QStringLiteral("%1:").arg(minutes) + tail;
+}
+
+// A catalog text with its %1 and %2 filled in; a text without them stays as it is.
+QString Filled(const char* key, const QString& first, const QString& second = QString()) {
+    QString text = Text("ETC", key);
+    text.replace(QLatin1String("%1"), first);
+    text.replace(QLatin1String("%2"), second);
+    return text;
+}
+
 QLabel* MakeLine(QWidget* parent, const QString& objectName) {
     auto* line = new QLabel(parent);
     line->setObjectName(objectName);
@@ -68,6 +100,11 @@ struct CTransferProgressDlg::Controls {
     QLabel* firstPath = nullptr;
     QLabel* secondPath = nullptr;
     QLabel* percent = nullptr;
+    QLabel* fileLine = nullptr;
+    QLabel* bytesLine = nullptr;
+    QLabel* speedLine = nullptr;
+    QLabel* timeLeftLine = nullptr;
+    QLabel* cancelNote = nullptr;
     QProgressBar* bar = nullptr;
     QPushButton* cancel = nullptr;
 };
@@ -92,6 +129,11 @@ CTransferProgressDlg::CTransferProgressDlg(int direction, bool cancelEnabled, QW
     c.firstPath = MakeLine(this, QStringLiteral("firstRowPath"));
     c.secondPath = MakeLine(this, QStringLiteral("secondRowPath"));
     c.percent = MakeLine(this, QStringLiteral("percentLine"));
+    c.fileLine = MakeLine(this, QStringLiteral("fileLine"));
+    c.bytesLine = MakeLine(this, QStringLiteral("bytesLine"));
+    c.speedLine = MakeLine(this, QStringLiteral("speedLine"));
+    c.timeLeftLine = MakeLine(this, QStringLiteral("timeLeftLine"));
+    c.cancelNote = MakeLine(this, QStringLiteral("cancelNote"));
 
     c.bar = new QProgressBar(this);
     c.bar->setObjectName(QStringLiteral("progressBar"));
@@ -124,6 +166,15 @@ CTransferProgressDlg::CTransferProgressDlg(int direction, bool cancelEnabled, QW
     layout->addSpacing(4);
     layout->addWidget(c.percent);
     layout->addWidget(c.bar);
+    auto* readOut = new QHBoxLayout;
+    readOut->setSpacing(14);
+    readOut->addWidget(c.fileLine);
+    readOut->addStretch(1);
+    readOut->addWidget(c.bytesLine);
+    readOut->addWidget(c.speedLine);
+    readOut->addWidget(c.timeLeftLine);
+    layout->addLayout(readOut);
+    layout->addWidget(c.cancelNote);
     layout->addWidget(buttons);
     // Never narrower than the lines it shows: a longer path widens the window.
     layout->setSizeConstraint(QLayout::SetMinimumSize);
@@ -144,16 +195,25 @@ void CTransferProgressDlg::SetPaths(const QString& source, const QString& destin
     RefreshTexts();
 }
 
+void CTransferProgressDlg::SetFileNumber(int number, int count) {
+    m_fileNumber = number;
+    m_fileCount = count;
+    RefreshReadOut();
+}
+
 void CTransferProgressDlg::UpdateProgress() {
     if (!IsTransfer(m_direction)) {
         return;
     }
+    m_rate.Add(platform::TickCount(), m_done);
     // The first step only learns the batch's size; from then on the total stays as seen.
     if (m_latchedTotal == 0) {
         m_latchedTotal = m_total;
         m_shown = m_done;
+        RefreshReadOut();
         return;
     }
+    RefreshReadOut();
     if (m_done <= m_shown) {
         return;
     }
@@ -198,12 +258,55 @@ bool CTransferProgressDlg::CancelEnabled() const {
     return m_controls->cancel->isEnabled();
 }
 
+QString CTransferProgressDlg::FileLine() const {
+    return m_controls->fileLine->text();
+}
+
+QString CTransferProgressDlg::BytesLine() const {
+    return m_controls->bytesLine->text();
+}
+
+QString CTransferProgressDlg::SpeedLine() const {
+    return m_controls->speedLine->text();
+}
+
+QString CTransferProgressDlg::TimeLeftLine() const {
+    return m_controls->timeLeftLine->text();
+}
+
+QString CTransferProgressDlg::CancelNote() const {
+    return m_controls->cancelNote->text();
+}
+
 // Cancel, Escape and the close box land here. The batch stops after the file in progress, so
-// the window stays; with Cancel disabled they do nothing, as the button says.
+// the window stays and says so; with Cancel disabled they do nothing, as the button says.
 void CTransferProgressDlg::reject() {
-    if (m_controls->cancel->isEnabled()) {
-        m_cancelRequested = true;
+    if (!m_controls->cancel->isEnabled()) {
+        return;
     }
+    m_cancelRequested = true;
+    // Pressed once is enough: the button goes grey and the note tells what happens next.
+    m_controls->cancel->setEnabled(false);
+    m_controls->cancelNote->setText(Text("ETC", "IDS_STOPS_AFTER_THIS_FILE"));
+}
+
+void CTransferProgressDlg::RefreshReadOut() {
+    if (!IsTransfer(m_direction)) {
+        return;
+    }
+    Controls& c = *m_controls;
+    c.fileLine->setText(m_fileCount > 0 ? Filled("IDS_FILE_OF_FILES", QString::number(m_fileNumber),
+                                                 QString::number(m_fileCount))
+                                        : QString());
+    const std::uint64_t total = m_latchedTotal != 0 ? m_latchedTotal : m_total;
+    c.bytesLine->setText(
+        total > 0
+            ? Filled("IDS_BYTES_OF_TOTAL", FormatBytes(std::min(m_done, total)), FormatBytes(total))
+            : QString());
+    const auto speed = m_rate.BytesPerSecond();
+    c.speedLine->setText(speed ? Filled("IDS_TRANSFER_SPEED", FormatBytes(*speed)) : QString());
+    const auto left = total > 0 ? m_rate.SecondsLeft(total) : std::nullopt;
+    c.timeLeftLine->setText(left ? Filled("IDS_TIME_LEFT", FormatDuration(*left)) : QString());
 }
 
 void CTransferProgressDlg::RefreshTexts() {

@@ -11,5 +11,6 @@ set(KEMO_APP_WINDOW_SOURCES
     StripAnimation.cpp
     WindowFont.cpp
     WindowPlacement.cpp
+    SizeFormat.cpp
     Accessibility.cpp
 )

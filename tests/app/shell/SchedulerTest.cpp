@@ -187,7 +187,7 @@ TEST_F(SchedulerTest, CancelLetsTheCurrentFileFinishAndSendsNoMore) {
     EXPECT_EQ(Frame().TransferCount(), 0);
 }
 
-TEST_F(SchedulerTest, SingleFileDownloadCannotBeCancelled) {
+TEST_F(SchedulerTest, SingleFileDownloadCanBeCancelledAndItsFileStillCompletes) {
     const std::string content = PatternBytes(100'000, 25);
     WriteBytes(Pc("only.bin"), content);
     ASSERT_NO_FATAL_FAILURE(Start());
@@ -195,11 +195,39 @@ TEST_F(SchedulerTest, SingleFileDownloadCannotBeCancelled) {
         Frame().QueueTransfer(PcPath("only.bin"), QStringLiteral("D:\\only.bin"), content.size()));
     Frame().StartOperation(1, 1, kFollowUpSelectedFiles);
     ASSERT_TRUE(Frame().m_pProgressDlg);
-    EXPECT_FALSE(Frame().m_pProgressDlg->CancelEnabled());
+    EXPECT_TRUE(Frame().m_pProgressDlg->CancelEnabled());
     static_cast<QDialog*>(Frame().m_pProgressDlg.data())->reject();  // Escape
-    EXPECT_FALSE(Frame().m_pProgressDlg->CancelRequested());
+    EXPECT_TRUE(Frame().m_pProgressDlg->CancelRequested());
     ASSERT_TRUE(RunScheduler());
-    EXPECT_TRUE(HoldsBytes(AreaD() / "only.bin", content));
+    EXPECT_TRUE(HoldsBytes(AreaD() / "only.bin", content)) << "the file in progress completes";
+    EXPECT_TRUE(Boxes().empty());
+    EXPECT_EQ(Frame().m_bIdle, 1);
+}
+
+TEST_F(SchedulerTest, CancelledUploadBatchBringsOnlyTheFileInProgress) {
+    const std::string first = PatternBytes(100'000, 26);
+    WriteBytes(AreaD() / "VOICE" / "first.wav", first);
+    WriteBytes(AreaD() / "VOICE" / "second.wav", PatternBytes(100'000, 27));
+    ASSERT_NO_FATAL_FAILURE(Start());
+    ASSERT_TRUE(Frame().QueueTransfer(PcPath("first.wav"), QStringLiteral("D:\\VOICE\\first.wav"),
+                                      first.size()));
+    ASSERT_TRUE(Frame().QueueTransfer(PcPath("second.wav"), QStringLiteral("D:\\VOICE\\second.wav"),
+                                      100'000));
+    Frame().m_nPendingOp = kUploadOp;
+    Frame().OpenProgressWindow(kUploadOp);
+    Frame().TransferNext(Frame().m_nTransferIndex);
+    ASSERT_TRUE(Frame().m_pProgressDlg);
+    ASSERT_TRUE(Frame().m_pProgressDlg->CancelEnabled());
+    Frame()
+        .m_pProgressDlg->findChild<QDialogButtonBox*>()
+        ->button(QDialogButtonBox::Cancel)
+        ->click();
+    ASSERT_TRUE(RunScheduler());
+
+    EXPECT_TRUE(HoldsBytes(Pc("first.wav"), first));
+    EXPECT_EQ(EntryNames(Root() / "pc"), (Names{"first.wav"}));
+    EXPECT_TRUE(Boxes().empty());
+    EXPECT_EQ(Frame().TransferCount(), 0);
 }
 
 TEST_F(SchedulerTest, UploadBatchBringsTheFilesToThePcByteForByte) {

@@ -14,6 +14,7 @@
 #include "LanguageSamples.h"
 #include "TextFits.h"
 #include "app/StripAnimation.h"
+#include "platform/Clock.h"
 
 namespace kemo::app {
 namespace {
@@ -193,6 +194,88 @@ TEST_F(ProgressTest, ShowsEachNewFilesPaths) {
     EXPECT_EQ(dlg.FirstRowPath(), QStringLiteral("/h/two.wav"));
     EXPECT_EQ(dlg.SecondRowPath(), QStringLiteral("C:\\two.wav"));
     EXPECT_TRUE(dlg.windowTitle().endsWith(QStringLiteral(" two.wav")));
+}
+
+// The read-out's texts with their places for numbers, as the language files have them.
+const testing::TextTable kReadOutTexts = {
+    {"ETC/IDS_FILE_OF_FILES", QStringLiteral("File %1 of %2")},
+    {"ETC/IDS_BYTES_OF_TOTAL", QStringLiteral("%1 of %2")},
+    {"ETC/IDS_TRANSFER_SPEED", QStringLiteral("%1/s")},
+    {"ETC/IDS_TIME_LEFT", QStringLiteral("%1 left")},
+};
+
+TEST_F(ProgressTest, ReadOutNamesTheFileOfTheBatchAndTheBytesMoved) {
+    testing::ScopedTexts texts(kReadOutTexts);
+    platform::ScopedVirtualClock clock;
+    CTransferProgressDlg dlg(CTransferProgressDlg::Upload, true, &frame);
+    EXPECT_EQ(dlg.FileLine(), QString());
+    EXPECT_EQ(dlg.BytesLine(), QString());
+
+    dlg.SetFileNumber(2, 5);
+    dlg.SetTotal(4 * 1024 * 1024);
+    dlg.UpdateProgress();
+    EXPECT_EQ(dlg.FileLine(), QStringLiteral("File 2 of 5"));
+    EXPECT_EQ(dlg.BytesLine(), QStringLiteral("0 byte of 4.0 MB"));
+
+    dlg.AddDone(1536 * 1024);
+    dlg.UpdateProgress();
+    EXPECT_EQ(dlg.BytesLine(), QStringLiteral("1.5 MB of 4.0 MB"));
+    dlg.SetFileNumber(3, 5);
+    EXPECT_EQ(dlg.FileLine(), QStringLiteral("File 3 of 5"));
+}
+
+TEST_F(ProgressTest, ReadOutCarriesByteCountsPastFourGigabytes) {
+    testing::ScopedTexts texts(kReadOutTexts);
+    platform::ScopedVirtualClock clock;
+    CTransferProgressDlg dlg(CTransferProgressDlg::Download, true, &frame);
+    dlg.SetTotal(6ull << 30);
+    dlg.UpdateProgress();
+    dlg.AddDone(5ull << 30);
+    dlg.UpdateProgress();
+    EXPECT_EQ(dlg.BytesLine(), QStringLiteral("5.0 GB of 6.0 GB"));
+}
+
+TEST_F(ProgressTest, SpeedAndTimeLeftFollowTheClock) {
+    testing::ScopedTexts texts(kReadOutTexts);
+    platform::ScopedVirtualClock clock;
+    CTransferProgressDlg dlg(CTransferProgressDlg::Download, true, &frame);
+    dlg.SetTotal(1'024'000);
+    dlg.UpdateProgress();
+    // 25,600 bytes every 250 ms: 100 KB a second.
+    const auto step = [&] {
+        clock.Advance(250);
+        dlg.AddDone(25'600);
+        dlg.UpdateProgress();
+    };
+    step();
+    EXPECT_EQ(dlg.SpeedLine(), QString()) << "a quarter of a second is too short to say";
+    EXPECT_EQ(dlg.TimeLeftLine(), QString());
+    for (int i = 1; i < 8; ++i) {
+        step();
+    }
+    EXPECT_EQ(dlg.SpeedLine(), QStringLiteral("100 KB/s"));
+    EXPECT_EQ(dlg.TimeLeftLine(), QStringLiteral("0:08 left"));  // 819,200 bytes to go
+
+    // The recorder slows to a tenth: after a few seconds the figures say so.
+    for (int i = 0; i < 16; ++i) {
+        clock.Advance(250);
+        dlg.AddDone(2'560);
+        dlg.UpdateProgress();
+    }
+    EXPECT_EQ(dlg.SpeedLine(), QStringLiteral("10 KB/s"));
+    EXPECT_EQ(dlg.TimeLeftLine(), QStringLiteral("1:16 left"));  // 778,240 bytes to go
+}
+
+TEST_F(ProgressTest, CancelSaysTheBatchStopsAfterTheFileInProgress) {
+    CTransferProgressDlg dlg(CTransferProgressDlg::Upload, true, &frame);
+    dlg.show();
+    EXPECT_EQ(dlg.CancelNote(), QString());
+    QTest::mouseClick(dlg.findChild<QPushButton*>(), Qt::LeftButton);
+
+    EXPECT_TRUE(dlg.CancelRequested());
+    EXPECT_EQ(dlg.CancelNote(), KeyText("ETC", "IDS_STOPS_AFTER_THIS_FILE"));
+    EXPECT_FALSE(dlg.CancelEnabled()) << "pressed once is enough";
+    EXPECT_TRUE(dlg.isVisible());
 }
 
 class ProgressCancelTest : public ProgressTest, public ::testing::WithParamInterface<bool> {};
