@@ -34,9 +34,9 @@ namespace kemo::app {
 namespace {
 
 struct MenuItem {
-    int id;           // 0: separator
-    const char* key;  // in the section of the menu
-    const char* shortcut = nullptr;
+    int id;                          // 0: separator
+    const char* key;                 // in the section of the menu
+    const char* shortcut = nullptr;  // several are separated by "; "
     bool checkable = false;
 };
 
@@ -189,7 +189,7 @@ void CMainFrame::CreateMenus() {
             QAction* action = menu->addAction(Text(section, item.key));
             action->setCheckable(item.checkable);
             if (item.shortcut != nullptr) {
-                action->setShortcut(QKeySequence(QLatin1String(item.shortcut)));
+                action->setShortcuts(QKeySequence::listFromString(QLatin1String(item.shortcut)));
                 action->setShortcutContext(Qt::ApplicationShortcut);
             }
             m_router.Bind(item.id, action);
@@ -205,9 +205,10 @@ void CMainFrame::CreateMenus() {
              {{cmd::kFileRename, "ID_FILE_RENAME", "F2"},
               {cmd::kFileDelete, "ID_FILE_DELETE", "Del"},
               {cmd::kFileDeletePermanently, "ID_FILE_DELETE_PERMANENTLY", "Shift+Del"},
-              {cmd::kFolderNew, "ID_FOLDER_NEW"},
+              {cmd::kFolderNew, "ID_FOLDER_NEW", "Ctrl+Shift+N"},
+              {cmd::kFolderUp, "ID_FOLDER_PREV", "Backspace; Alt+Up"},
               {0, nullptr},
-              {cmd::kAppExit, "ID_APP_EXIT"}});
+              {cmd::kAppExit, "ID_APP_EXIT", "Ctrl+Q"}});
 
     QMenu* view = bar->addMenu(Text("MENU", "IDS_VIEW"));
     watch(view);

@@ -109,7 +109,8 @@ CTmListView::CTmListView(CMainFrame& frame, CZLDDoc& document, QWidget* parent)
         view->setSelectionMode(QAbstractItemView::ExtendedSelection);
         view->setEditTriggers(QAbstractItemView::NoEditTriggers);
         view->setContextMenuPolicy(Qt::DefaultContextMenu);
-        connect(view, &QAbstractItemView::doubleClicked, this,
+        // A double click or Enter, as the desktop's style has items activated.
+        connect(view, &QAbstractItemView::activated, this,
                 [this](const QModelIndex& index) { OnDoubleClicked(index.row()); });
     }
     m_details->setRootIsDecorated(false);

@@ -50,7 +50,7 @@ TEST_F(MainFrameTest, MenusShowTheCatalogTextsInTheirPlaces) {
     EXPECT_EQ(
         Captions(top[0]->menu()->actions()),
         (Texts{"FILE/ID_FILE_RENAME", "FILE/ID_FILE_DELETE", "FILE/ID_FILE_DELETE_PERMANENTLY",
-               "FILE/ID_FOLDER_NEW", "-", "FILE/ID_APP_EXIT"}));
+               "FILE/ID_FOLDER_NEW", "FILE/ID_FOLDER_PREV", "-", "FILE/ID_APP_EXIT"}));
 
     const QList<QAction*> view = top[1]->menu()->actions();
     EXPECT_EQ(Captions(view), (Texts{"MENU/IDS_POP_MY_COMPUTER", "MENU/IDS_POP_KEMO_DEVICE", "-",
