@@ -16,6 +16,7 @@
 
 #include "Accessibility.h"
 #include "CommandIds.h"
+#include "DropCommands.h"
 #include "MessageBox.h"
 #include "RecorderWatcher.h"
 #include "SizeFormat.h"
@@ -115,6 +116,7 @@ void CMainFrame::CreatePanes() {
     m_doc.SetPcListView(m_pcList);
     m_doc.SetDeviceTreeView(m_deviceTree);
     m_doc.SetDeviceListView(m_deviceList);
+    WireDragAndDrop(*this);
 
     // The active pane is the one that last had the focus: it gets the commands first.
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {

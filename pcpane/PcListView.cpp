@@ -26,6 +26,7 @@
 #include "PcFileOps.h"
 #include "PcTreeView.h"
 #include "app/CommandIds.h"
+#include "app/DragAndDrop.h"
 #include "app/ItemLists.h"
 #include "app/MainFrame.h"
 #include "app/MessageBox.h"
@@ -58,7 +59,7 @@ CPcListView::CPcListView(CMainFrame& frame, CZLDDoc& document, QWidget* parent)
       m_frame(frame),
       m_doc(document),
       m_stack(new QStackedWidget(this)),
-      m_model(new QStandardItemModel(this)),
+      m_model(new DragItemModel(this)),
       m_selection(new QItemSelectionModel(m_model, this)),
       m_details(new QTreeView(m_stack)),
       m_icons(new QListView(m_stack)),
