@@ -88,6 +88,10 @@ struct TargetRow {
     const char* shownAfter;  // the device folder the list shows afterwards
 };
 
+void PrintTo(const TargetRow& row, std::ostream* out) {
+    *out << row.name;
+}
+
 class PcFileDropTest : public DragAndDropTest, public ::testing::WithParamInterface<TargetRow> {};
 
 TEST_P(PcFileDropTest, ArrivesByteForByteInTheFolderUnderThePointer) {
