@@ -20,7 +20,11 @@ struct PcEntry {
 };
 
 struct DeviceEntry {
-    QString name;            // UTF-8, converted from the device's code page
+    // The name as the device's code page reads; a byte it cannot decode is kept as an escape
+    // character (link/DeviceText.h), so that paths built from it send the device's own bytes.
+    QString name;
+    QString shownName;       // what the user sees: such bytes shown as U+FFFD
+    QString nameBytes;       // the device's bytes of the name in hex when it has such bytes
     QString path;            // folder path (ending with a backslash) + name
     std::uint32_t size = 0;  // 0 for a folder
     QString type;

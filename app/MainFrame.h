@@ -134,7 +134,10 @@ public:
     void ProbeTreeFolder(int index);
     void StartNewFolderInTree();
     void StartRenameCheck(const QString& newName, const QString& oldPath, const QString& folder);
-    QString m_strListingFolder;      // the folder of the last ListDeviceFolder
+    QString m_strListingFolder;  // the folder of the last ListDeviceFolder
+    // Entries the recorder announced for the folder shown when its listing carried fewer; 0
+    // when the listing was complete.
+    std::uint32_t m_nFolderEntriesAnnounced = 0;
     QString m_strTreeExpansionPath;  // set by the device tree before ListTreeChildren
     QTreeWidgetItem* m_pTreeExpansionNode = nullptr;
     std::vector<QString> m_aProbePath;

@@ -3,6 +3,7 @@
 // expand buttons, and the name checks before a new folder or a rename read from the device.
 #include <QTreeWidgetItem>
 
+#include "DeviceNameText.h"
 #include "MainFrame.h"
 #include "MessageBox.h"
 #include "PathHelpers.h"
@@ -13,6 +14,7 @@
 #include "link/DeviceText.h"
 #include "link/LinkFacade.h"
 #include "link/ListingFormat.h"
+#include "link/NameShortening.h"
 
 namespace kemo::app {
 
@@ -34,8 +36,10 @@ std::optional<std::vector<ListingRecord>> Records(const ListingBuffer& buffer,
     return records;
 }
 
+// The name with any byte the code page cannot decode kept as an escape: paths built from it
+// reach the entry, and the panes show it through ShownDeviceName.
 QString NameOf(const ListingRecord& record) {
-    return QString::fromStdString(FromDeviceText(record.name));
+    return QString::fromStdString(FromDeviceName(record.name));
 }
 
 }  // namespace
@@ -51,9 +55,10 @@ void CMainFrame::ClearProbeList() {
 void CMainFrame::ListDeviceFolder(const QString& folder) {
     m_strListingFolder = folder;
     const auto wire = ToWire(EnsureTrailingBackslash(folder));
-    const LinkStatus r = wire ? LinkBeginReadListing(*wire, m_folderCount, *m_folderListing)
-                              : LinkStatus::SendFailed;
-    if (r != LinkStatus::Running) {
+    if (!wire) {
+        return;  // its box has said why
+    }
+    if (LinkBeginReadListing(*wire, m_folderCount, *m_folderListing) != LinkStatus::Running) {
         ShowStructureFailure(this);
         return;
     }
@@ -76,14 +81,16 @@ bool CMainFrame::BuildDeviceEntries(const ListingBuffer& buffer, std::uint32_t c
         }
         DeviceEntry entry;
         entry.name = NameOf(record);
+        entry.shownName = ShownDeviceName(entry.name);
+        entry.nameBytes = DeviceNameBytesTip(entry.name);
         entry.path = base + entry.name;
         entry.isFolder = record.IsFolder();
         entry.size = entry.isFolder ? 0 : record.size;
         if (entry.isFolder) {
             entry.type = Text("FILE_ETC", "IDS_FILE_FOLDER");
         } else {
-            const int dot = entry.name.lastIndexOf(QLatin1Char('.'));
-            entry.type = (dot < 0 ? QStringLiteral("   ") : entry.name.mid(dot + 1)) +
+            const int dot = entry.shownName.lastIndexOf(QLatin1Char('.'));
+            entry.type = (dot < 0 ? QStringLiteral("   ") : entry.shownName.mid(dot + 1)) +
                          Text("FILE_ETC", "IDS_FILE");
         }
         entry.year = record.year;
@@ -96,6 +103,12 @@ bool CMainFrame::BuildDeviceEntries(const ListingBuffer& buffer, std::uint32_t c
                                        entry.day, entry.hour, entry.minute, entry.second);
         entries.push_back(std::move(entry));
     }
+    // A folder larger than one listing carries is never shown as if it were complete.
+    std::uint32_t dots = 0;
+    for (const ListingRecord& record : *records) {
+        dots += IsDotEntry(record.name) ? 1 : 0;
+    }
+    m_nFolderEntriesAnnounced = records->size() < count ? count - std::min(count, dots) : 0;
     m_doc.SetDevicePath(folder);
     return true;
 }
@@ -124,9 +137,11 @@ void CMainFrame::OnListingFolder() {
 
 void CMainFrame::ListTreeChildren() {
     const auto wire = ToWire(EnsureTrailingBackslash(m_strTreeExpansionPath));
-    const LinkStatus r = wire ? LinkBeginReadListing(*wire, m_childrenCount, *m_childrenListing)
-                              : LinkStatus::SendFailed;
-    if (r != LinkStatus::Running) {
+    if (!wire) {
+        ClearProbeList();
+        return;
+    }
+    if (LinkBeginReadListing(*wire, m_childrenCount, *m_childrenListing) != LinkStatus::Running) {
         ClearProbeList();
         ShowStructureFailure(this);
         return;
@@ -202,9 +217,10 @@ void CMainFrame::StartNewFolderInTree() {
     CDeviceTreeCtrl* tree = m_deviceTree->Tree();
     m_strCheckFolder = tree->GetNodePath(tree->ActedOnNode());
     const auto wire = ToWire(EnsureTrailingBackslash(m_strCheckFolder));
-    const LinkStatus r =
-        wire ? LinkBeginReadListing(*wire, m_checkCount, *m_checkListing) : LinkStatus::SendFailed;
-    if (r != LinkStatus::Running) {
+    if (!wire) {
+        return;
+    }
+    if (LinkBeginReadListing(*wire, m_checkCount, *m_checkListing) != LinkStatus::Running) {
         ShowStructureFailure(this);
         return;
     }
@@ -217,9 +233,10 @@ void CMainFrame::StartRenameCheck(const QString& newName, const QString& oldPath
     m_strCheckOldPath = oldPath;
     m_strCheckFolder = folder;
     const auto wire = ToWire(EnsureTrailingBackslash(folder));
-    const LinkStatus r =
-        wire ? LinkBeginReadListing(*wire, m_checkCount, *m_checkListing) : LinkStatus::SendFailed;
-    if (r != LinkStatus::Running) {
+    if (!wire) {
+        return;
+    }
+    if (LinkBeginReadListing(*wire, m_checkCount, *m_checkListing) != LinkStatus::Running) {
         ShowStructureFailure(this);
         return;
     }
@@ -238,11 +255,17 @@ void CMainFrame::OnListingCheck(int mode) {
         QueueNewFolder(m_strCheckFolder, NextDeviceFolderName(*m_checkListing, m_checkCount));
         return;
     }
+    // The device stores the name cut to its length, so that is the name that must be free.
+    const auto sent = ToWire(m_strCheckNewName);
+    if (!sent) {
+        return;
+    }
+    const std::string newName = ShortenDeviceName(*sent);
     for (const ListingRecord& record : *records) {
-        if (NameOf(record) == m_strCheckNewName) {
+        if (record.name == newName) {
             ShowMessageBox(this, Text("MESSAGE_CAPTION", "IDS_RENAME"),
-                           QStringLiteral("'") + m_strCheckNewName + QStringLiteral("' ") +
-                               Text("ETC", "IDS_THE_SAME_FILE_NAME_EXISTS"),
+                           QStringLiteral("'") + ShownDeviceName(NameOf(record)) +
+                               QStringLiteral("' ") + Text("ETC", "IDS_THE_SAME_FILE_NAME_EXISTS"),
                            BoxIcon::Stop);
             CDeviceTreeCtrl* tree = m_deviceTree->Tree();
             if (QTreeWidgetItem* node = tree->FindNodeByPath(m_strCheckOldPath)) {

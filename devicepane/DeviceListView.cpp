@@ -23,6 +23,7 @@
 #include "DeviceTreeView.h"
 #include "app/CaptionStrip.h"
 #include "app/CommandIds.h"
+#include "app/DeviceNameText.h"
 #include "app/DragAndDrop.h"
 #include "app/ItemLists.h"
 #include "app/MainFrame.h"
@@ -164,8 +165,9 @@ void CTmListView::Refill() {
     m_filling = true;
     m_model->removeRows(0, m_model->rowCount());
     for (const DeviceEntry* entry : m_rows) {
-        auto* name = new QStandardItem(IconFor(*entry), entry->name);  // owned by the model
+        auto* name = new QStandardItem(IconFor(*entry), entry->shownName);  // owned by the model
         name->setEditable(true);
+        name->setToolTip(entry->nameBytes);
         auto* size = new QStandardItem(entry->size > 0 ? FormatSize(entry->size) : QString());
         size->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
         size->setEditable(false);
@@ -252,7 +254,10 @@ QString CTmListView::GetItemPath(int row) const {
     if (row < 0 || row >= m_model->rowCount()) {
         return QString();
     }
-    const QString label = m_model->item(row, 0)->text();
+    // The entry's own name: the label may show replacement characters or be mid-edit.
+    const QString label = row < static_cast<int>(m_rows.size())
+                              ? m_rows[static_cast<std::size_t>(row)]->name
+                              : m_model->item(row, 0)->text();
     const int colon = label.indexOf(QLatin1Char(':'));
     if (colon > 0) {
         return label.mid(colon - 1, 2);
@@ -281,12 +286,16 @@ void CTmListView::UpdateStatusStrip() {
     std::uint64_t bytes = 0;
     m_stripName.clear();
     if (selected.size() == 1) {
-        m_stripName = selected[0]->name;
+        m_stripName = selected[0]->shownName;
         m_stripCount.clear();
         bytes = selected[0]->size;
     } else if (selected.empty()) {
         m_stripCount =
             QStringLiteral("%1 %2").arg(m_rows.size()).arg(Text("STATE WINDOW", "IDS_ITEM"));
+        if (!m_rows.empty() && m_frame.m_nFolderEntriesAnnounced > m_rows.size()) {
+            m_stripName = Text("STATE WINDOW", "IDS_NOT_ALL_LISTED") + QLatin1Char(' ') +
+                          QString::number(m_frame.m_nFolderEntriesAnnounced);
+        }
         for (const DeviceEntry* entry : m_rows) {
             bytes += entry->size;
         }
@@ -402,7 +411,7 @@ void CTmListView::OnItemChanged(QStandardItem* item) {
         return;
     }
     const QString typed = item->text();
-    const QString oldName = m_rows[static_cast<std::size_t>(row)]->name;
+    const QString oldName = m_rows[static_cast<std::size_t>(row)]->shownName;
     // The label changes only once the device has renamed the entry and it is listed again.
     m_filling = true;
     item->setText(oldName);
@@ -420,10 +429,13 @@ void CTmListView::OnItemChanged(QStandardItem* item) {
         return;
     }
     if (!oldName.contains(QLatin1Char(':'))) {
-        for (const QString& name : ShownNames()) {
-            if (name == typed) {
+        // The device keeps the name cut to its length: that is the name that must be free.
+        const QString sent = NameAsSent(typed);
+        for (const DeviceEntry* entry : m_rows) {
+            if (!sent.isEmpty() && entry->name == sent) {
                 ShowMessageBox(this, QStringLiteral("KEMO"),
-                               typed + Text("ETC", "IDS_THE_SAME_FILE_NAME_EXISTS"), BoxIcon::Stop);
+                               entry->shownName + Text("ETC", "IDS_THE_SAME_FILE_NAME_EXISTS"),
+                               BoxIcon::Stop);
                 editAgain();
                 return;
             }
@@ -474,7 +486,8 @@ void CTmListView::StartUpload() {
     }
     const QString base = QDir::cleanPath(folder);
     for (const DeviceEntry* entry : SelectedEntries()) {
-        const QString pc = EnsureTrailingBackslash(folder) + entry->name;
+        // Bytes the code page cannot decode arrive as replacement characters in the PC name.
+        const QString pc = EnsureTrailingBackslash(folder) + entry->shownName;
         // A name from the recorder never leads out of the folder it is copied into.
         if (QFileInfo(pc).absolutePath() != QFileInfo(base).absoluteFilePath()) {
             continue;

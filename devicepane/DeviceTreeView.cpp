@@ -11,6 +11,7 @@
 #include "DeviceListView.h"
 #include "app/CaptionStrip.h"
 #include "app/CommandIds.h"
+#include "app/DeviceNameText.h"
 #include "app/MainFrame.h"
 #include "app/MessageBox.h"
 #include "app/PathHelpers.h"
@@ -24,6 +25,20 @@ namespace {
 
 constexpr int kImageRole = Qt::UserRole + 1;
 constexpr int kSelectedImageRole = Qt::UserRole + 2;
+// The folder's name as paths take it (bytes the code page cannot decode kept as escapes);
+// the label shows it readably.
+constexpr int kNameRole = Qt::UserRole + 3;
+
+QString NodeName(const QTreeWidgetItem* node) {
+    const QVariant name = node->data(0, kNameRole);
+    return name.isValid() ? name.toString() : node->text(0);
+}
+
+void SetNodeName(QTreeWidgetItem* node, const QString& name) {
+    node->setText(0, ShownDeviceName(name));
+    node->setData(0, kNameRole, name);
+    node->setToolTip(0, DeviceNameBytesTip(name));
+}
 
 // True when the node is the ancestor or lies below it.
 bool IsInside(const QTreeWidgetItem* node, const QTreeWidgetItem* ancestor) {
@@ -83,7 +98,7 @@ QString CDeviceTreeCtrl::GetNodePath(QTreeWidgetItem* node) const {
     }
     QStringList parts;
     for (QTreeWidgetItem* n = node; n != nullptr; n = n->parent()) {
-        parts.prepend(n->parent() == nullptr ? n->text(0).left(2) : n->text(0));
+        parts.prepend(n->parent() == nullptr ? NodeName(n).left(2) : NodeName(n));
     }
     return parts.join(QLatin1Char('\\'));
 }
@@ -116,7 +131,8 @@ QTreeWidgetItem* CDeviceTreeCtrl::FindNodeByPath(const QString& path) const {
 
 QTreeWidgetItem* CDeviceTreeCtrl::InsertNode(const QString& label, QTreeWidgetItem* parent,
                                              int image, int selectedImage) {
-    auto* node = new QTreeWidgetItem(QStringList{label});  // owned by the tree once inserted
+    auto* node = new QTreeWidgetItem();  // owned by the tree once inserted
+    SetNodeName(node, label);
     node->setData(0, kImageRole, image);
     node->setData(0, kSelectedImageRole, selectedImage);
     node->setIcon(0, ImageFor(image));
@@ -128,7 +144,7 @@ QTreeWidgetItem* CDeviceTreeCtrl::InsertNode(const QString& label, QTreeWidgetIt
     int at = 0;
     while (at < count) {
         QTreeWidgetItem* sibling = parent != nullptr ? parent->child(at) : topLevelItem(at);
-        if (QString::compare(sibling->text(0), label, Qt::CaseInsensitive) > 0) {
+        if (QString::compare(sibling->text(0), node->text(0), Qt::CaseInsensitive) > 0) {
             break;
         }
         ++at;
@@ -154,7 +170,7 @@ QTreeWidgetItem* CDeviceTreeCtrl::AddFolderNode(const QString& path) {
 void CDeviceTreeCtrl::RenameFolderNode(const QString& oldPath, const QString& newPath) {
     if (QTreeWidgetItem* node = FindNodeByPath(oldPath)) {
         const bool blocked = blockSignals(true);
-        node->setText(0, LastPathComponent(newPath));
+        SetNodeName(node, LastPathComponent(newPath));
         blockSignals(blocked);
     }
 }

@@ -1,0 +1,147 @@
+// SPDX-License-Identifier: MIT
+// Device names the program's code page cannot decode, long names, and folders larger than one
+// listing, as the recorder's file list shows them and its operations treat them.
+#include <QStandardItemModel>
+#include <QTest>
+#include <QTreeView>
+
+#include "DeviceBrowserHarness.h"
+#include "app/CommandIds.h"
+#include "app/MainFrame.h"
+#include "app/ZLDDoc.h"
+#include "devicepane/DeviceListView.h"
+
+namespace kemo::app::test {
+namespace {
+
+using DeviceNamesTest = DeviceBrowserTest;
+
+// A recorder set to Korean, opened by a program in English: "갂" is 0x81 0x41 in the recorder's
+// code page and 0x81 means nothing in 1252; "한국" is 0xC7 0xD1 0xB1 0xB9, which 1252 reads as
+// "ÇÑ±¹".
+class KoreanRecorderTest : public DeviceBrowserTest {
+protected:
+    void SetUp() override {
+        SetRecorderIni("[Text]\nCodePage=949\n");
+        MakeFolder(AreaD() / "MP3");
+        WriteBytes(AreaD() / "MP3" / "\xEA\xB0\x82.mp3", m_first);
+        WriteBytes(AreaD() / "MP3" / "\xED\x95\x9C\xEA\xB5\xAD.mp3", m_second);
+        WriteBytes(AreaD() / "MP3" / "a.mp3", "a");
+        WriteBytes(AreaD() / "MP3" / "b.mp3", "bb");
+        WriteBytes(AreaD() / "MP3" / "c.mp3", "ccc");
+        ASSERT_NO_FATAL_FAILURE(StartProgram());
+        Frame().ListDeviceFolder(QStringLiteral("D:\\MP3"));
+    }
+
+    const std::string m_first = PatternBytes(3000, 3);
+    const std::string m_second = PatternBytes(5000, 5);
+    const QString m_undecodable = QStringLiteral("\uFFFD") + QStringLiteral("A.mp3");
+    const QString m_misread = QStringLiteral("\u00C7\u00D1\u00B1\u00B9.mp3");
+};
+
+TEST_F(KoreanRecorderTest, EveryFileIsListedAndUndecodableBytesShowInTheTooltip) {
+    EXPECT_TRUE(m_boxes.empty());
+    std::vector<QString> names = ListNames();
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<QString>{"a.mp3", "b.mp3", "c.mp3", m_misread, m_undecodable}));
+    const QList<QStandardItem*> found = List().Model()->findItems(m_undecodable);
+    ASSERT_EQ(found.size(), 1);
+    EXPECT_EQ(found[0]->toolTip(), T("ETC", "IDS_NAME_BYTES") + " 81 41 2E 6D 70 33");
+    EXPECT_TRUE(List().Model()->findItems(QStringLiteral("a.mp3"))[0]->toolTip().isEmpty());
+}
+
+TEST_F(KoreanRecorderTest, CtrlAAndUploadBringEveryFile) {
+    Doc().SetPcPath(QString::fromStdString(PcFolder().string()));
+    List().SetViewMode(3);
+    QTest::keyClick(List().DetailsView(), Qt::Key_A, Qt::ControlModifier);
+
+    ASSERT_TRUE(RunInList(cmd::kFileUpload));
+    ASSERT_TRUE(TickUntilIdle());
+
+    EXPECT_TRUE(m_boxes.empty());
+    EXPECT_EQ(EntryNames(PcFolder()),
+              (std::vector<std::string>{"a.mp3", "b.mp3", "c.mp3", m_misread.toStdString(),
+                                        m_undecodable.toStdString()}));
+    EXPECT_EQ(ReadBytes(PcFolder() / m_undecodable.toStdString()), m_first);
+    EXPECT_EQ(ReadBytes(PcFolder() / m_misread.toStdString()), m_second);
+    EXPECT_EQ(ReadBytes(PcFolder() / "c.mp3"), "ccc");
+}
+
+TEST_F(KoreanRecorderTest, DeleteSendsTheOriginalBytesBack) {
+    SelectInList({m_undecodable});
+
+    ASSERT_TRUE(RunInList(cmd::kFileDelete));
+    ASSERT_TRUE(TickUntilIdle());
+
+    ASSERT_EQ(m_boxes.size(), 1u) << "only the question";
+    EXPECT_EQ(
+        EntryNames(AreaD() / "MP3"),
+        (std::vector<std::string>{"a.mp3", "b.mp3", "c.mp3", "\xED\x95\x9C\xEA\xB5\xAD.mp3"}));
+}
+
+TEST_F(KoreanRecorderTest, RenameSendsTheOriginalBytesOfTheOldName) {
+    SelectInList({m_undecodable});
+
+    ASSERT_TRUE(RunInList(cmd::kFileRename));
+    TypeIntoEditor(List().DetailsView(), QStringLiteral("first.mp3"));
+    ASSERT_TRUE(TickUntilIdle());
+
+    EXPECT_TRUE(m_boxes.empty());
+    EXPECT_EQ(ReadBytes(AreaD() / "MP3" / "first.mp3"), m_first);
+}
+
+TEST_F(DeviceNamesTest, ARenameToANameThatIsCutToAnExistingOneIsRefused) {
+    const std::string existing = std::string(34, 'n') + ".WAV";
+    WriteBytes(AreaC() / existing, "n");
+    WriteBytes(AreaC() / "a.WAV", "a");
+    ASSERT_NO_FATAL_FAILURE(StartProgram());
+    SelectInList({"a.WAV"});
+
+    ASSERT_TRUE(RunInList(cmd::kFileRename));
+    TypeIntoEditor(List().DetailsView(), QString(60, QLatin1Char('n')) + ".WAV");
+
+    ASSERT_EQ(m_boxes.size(), 1u);
+    EXPECT_EQ(m_boxes[0].text,
+              QString::fromStdString(existing) + T("ETC", "IDS_THE_SAME_FILE_NAME_EXISTS"));
+    EXPECT_FALSE(Frame().TimerActive()) << "nothing was sent";
+    EXPECT_EQ(EntryNames(AreaC()), (std::vector<std::string>{"a.WAV", existing}));
+}
+
+TEST_F(DeviceNamesTest, ALongRenameIsCutAsTheDeviceStoresIt) {
+    WriteBytes(AreaC() / "a.WAV", "a");
+    ASSERT_NO_FATAL_FAILURE(StartProgram());
+    SelectInList({"a.WAV"});
+
+    ASSERT_TRUE(RunInList(cmd::kFileRename));
+    TypeIntoEditor(List().DetailsView(), QString(60, QLatin1Char('n')) + ".WAV");
+    ASSERT_TRUE(TickUntilIdle());
+
+    EXPECT_TRUE(m_boxes.empty());
+    EXPECT_EQ(EntryNames(AreaC()), (std::vector<std::string>{std::string(34, 'n') + ".WAV"}));
+}
+
+TEST_F(DeviceNamesTest, AFolderLargerThanOneListingSaysSoInTheReadOut) {
+    for (int i = 0; i < 600; ++i) {
+        WriteBytes(AreaC() / ("F" + std::to_string(1000 + i) + ".WAV"), "x");
+    }
+    ASSERT_NO_FATAL_FAILURE(StartProgram());
+    Frame().ListDeviceFolder(QStringLiteral("C:\\"));
+
+    EXPECT_EQ(ListNames().size(), 509u);
+    EXPECT_EQ(List().StatusText(), T("STATE WINDOW", "IDS_NOT_ALL_LISTED") + " 600  509 " +
+                                       T("STATE WINDOW", "IDS_ITEM") + "  509 byte");
+}
+
+TEST_F(DeviceNamesTest, AFolderWhoseNameCannotBeSentShowsOneBox) {
+    ASSERT_NO_FATAL_FAILURE(StartProgram());
+    m_boxes.clear();
+
+    Frame().ListDeviceFolder(QStringLiteral("C:\\\uD55C"));  // 한, not in code page 1252
+
+    ASSERT_EQ(m_boxes.size(), 1u);
+    EXPECT_EQ(m_boxes[0].text,
+              QStringLiteral("'C:\\\uD55C\\' ") + T("LOADSTRING", "IDS_MSG_NAME_NOT_SENDABLE"));
+}
+
+}  // namespace
+}  // namespace kemo::app::test
