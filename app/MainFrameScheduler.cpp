@@ -10,6 +10,7 @@
 #include "MainFrame.h"
 #include "MessageBox.h"
 #include "PathHelpers.h"
+#include "ReplaceQuestion.h"
 #include "Texts.h"
 #include "TransferProgressDlg.h"
 #include "WaitWnd.h"
@@ -398,6 +399,12 @@ void CMainFrame::FolderQueueDone() {
             break;
         }
         default:
+            // Now that the target folders exist, their files of the same names are known. A
+            // system installation follows a format: nothing is there to replace.
+            if (m_nFollowUp != 6 && !ConfirmReplacements(*this, true)) {
+                m_nPendingOp = -1;
+                break;
+            }
             m_nPendingOp = kDownload;
             OpenProgressWindow(kDownload);
             TransferNext(m_nTransferIndex);

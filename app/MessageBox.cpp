@@ -3,6 +3,9 @@
 
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QPushButton>
+
+#include "Texts.h"
 
 namespace kemo::app {
 namespace {
@@ -37,6 +40,21 @@ BoxAnswer ShowMessageBox(QWidget* parent, const QString& caption, const QString&
                          BoxButtons buttons) {
     if (BoxHook()) {
         return BoxHook()(caption, text, icon, buttons);
+    }
+    if (buttons == BoxButtons::ReplaceSkip) {
+        QMessageBox box(QtIcon(icon), caption, text, QMessageBox::NoButton, parent);
+        QPushButton* replace = box.addButton(Text("BUTTON", "IDS_REPLACE"), QMessageBox::YesRole);
+        QPushButton* skip = box.addButton(Text("BUTTON", "IDS_SKIP"), QMessageBox::NoRole);
+        QPushButton* all = box.addButton(Text("BUTTON", "IDS_REPLACE_ALL"), QMessageBox::YesRole);
+        QPushButton* cancel = box.addButton(Text("BUTTON", "IDCANCEL"), QMessageBox::RejectRole);
+        box.setDefaultButton(skip);  // Enter keeps the file that is there
+        box.setEscapeButton(cancel);
+        box.exec();
+        const QAbstractButton* clicked = box.clickedButton();
+        return clicked == replace ? BoxAnswer::Replace
+               : clicked == skip  ? BoxAnswer::Skip
+               : clicked == all   ? BoxAnswer::ReplaceAll
+                                  : BoxAnswer::Cancel;
     }
     QMessageBox box(
         QtIcon(icon), caption, text,

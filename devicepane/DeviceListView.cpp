@@ -29,6 +29,7 @@
 #include "app/MainFrame.h"
 #include "app/MessageBox.h"
 #include "app/PathHelpers.h"
+#include "app/ReplaceQuestion.h"
 #include "app/SizeFormat.h"
 #include "app/TextCatalog.h"
 #include "app/Texts.h"
@@ -494,7 +495,7 @@ void CTmListView::StartUpload() {
         }
         m_frame.QueueTransfer(pc, entry->path, entry->size);
     }
-    if (m_frame.TransferCount() == 0) {
+    if (!ConfirmReplacements(m_frame, false) || m_frame.TransferCount() == 0) {
         return;
     }
     m_frame.m_nPendingOp = 4;

@@ -124,7 +124,9 @@ void PrintTo(const Box& box, std::ostream* out) {
     static constexpr const char* kIcons[] = {"stop", "question", "exclamation", "information"};
     *out << "{\"" << box.caption.toStdString() << "\", \"" << box.text.toStdString() << "\", "
          << kIcons[static_cast<int>(box.icon)]
-         << (box.buttons == BoxButtons::YesNo ? ", yes/no}" : "}");
+         << (box.buttons == BoxButtons::YesNo         ? ", yes/no}"
+             : box.buttons == BoxButtons::ReplaceSkip ? ", replace/skip/all/cancel}"
+                                                      : "}");
 }
 
 BoxRecorder::BoxRecorder() {

@@ -56,6 +56,13 @@ ShellTest::ShellTest() {
         if (m_app && m_app->MainFrame() != nullptr && Frame().TimerActive()) {
             m_timerRanBehindABox = true;
         }
+        if (m_boxes.Shown().back().buttons == BoxButtons::Ok) {
+            return;
+        }
+        m_boxes.SetAnswer(m_answers.empty() ? BoxAnswer::Yes : m_answers.front());
+        if (!m_answers.empty()) {
+            m_answers.erase(m_answers.begin());
+        }
     });
 }
 

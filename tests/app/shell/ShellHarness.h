@@ -74,6 +74,8 @@ public:
 
     const std::vector<Box>& Boxes() const { return m_boxes.Shown(); }
     void ClearBoxes() { m_boxes.Clear(); }
+    // The answers the next questions get, in order; after them, Yes.
+    void AnswerBoxes(std::vector<BoxAnswer> answers) { m_answers = std::move(answers); }
     // Whether the scheduler's timer still ran while some box was up (it must not: no step
     // may run behind a message).
     bool TimerRanBehindABox() const { return m_timerRanBehindABox; }
@@ -92,6 +94,7 @@ private:
     std::unique_ptr<recorder::AttachedRecorder> m_recorder;
     std::unique_ptr<CZLDApp> m_app;
     bool m_timerRanBehindABox = false;
+    std::vector<BoxAnswer> m_answers;
 };
 
 }  // namespace kemo::app::test

@@ -1,0 +1,131 @@
+// SPDX-License-Identifier: MIT
+#include "ReplaceQuestion.h"
+
+#include <QFileInfo>
+
+#include <map>
+#include <memory>
+#include <set>
+#include <span>
+#include <vector>
+
+#include "MainFrame.h"
+#include "MessageBox.h"
+#include "PathHelpers.h"
+#include "Texts.h"
+#include "ZLDDoc.h"
+#include "link/DeviceText.h"
+#include "link/LinkFacade.h"
+#include "link/ListingFormat.h"
+
+namespace kemo::app {
+
+namespace {
+
+// The recorder's names in one folder, upper-cased: its file system ignores letter case, so
+// a.wav would land on A.WAV. Empty when the folder cannot be read (it does not exist yet).
+std::set<QString> DeviceNamesIn(const QString& folder) {
+    std::set<QString> names;
+    const auto wire = ToDeviceText(EnsureTrailingBackslash(folder).toStdString());
+    if (!wire) {
+        return names;
+    }
+    auto buffer = std::make_unique<ListingBuffer>();
+    std::uint32_t count = 0;
+    if (LinkReadListing(*wire, count, *buffer) != LinkStatus::Ok) {
+        return names;
+    }
+    std::vector<ListingRecord> records;
+    ParseListing(std::span<const std::uint8_t>(buffer->bytes.data(), buffer->length), count,
+                 records);
+    for (const ListingRecord& record : records) {
+        if (!record.IsFolder() && !IsDotEntry(record.name)) {
+            names.insert(QString::fromStdString(FromDeviceText(record.name)).toUpper());
+        }
+    }
+    return names;
+}
+
+// The size the upload of a recorder file added to the total: the shown entry's.
+std::uint64_t DeviceEntrySize(const CZLDDoc& doc, const QString& devicePath) {
+    if (const DeviceEntryList* entries = doc.GetDeviceEntries()) {
+        for (const DeviceEntry& entry : *entries) {
+            if (entry.path == devicePath) {
+                return entry.size;
+            }
+        }
+    }
+    return 0;
+}
+
+}  // namespace
+
+bool ReplaceQuestion::MayReplace(const QString& name) {
+    if (m_cancelled) {
+        return false;
+    }
+    if (m_all) {
+        return true;
+    }
+    const BoxAnswer answer = ShowMessageBox(
+        &m_frame, Text("MESSAGE_CAPTION", "IDS_REPLACE_FILE"),
+        QStringLiteral("'") + name + QStringLiteral("' ") + Text("ETC", "IDS_REPLACE_THE_FILE"),
+        BoxIcon::Question, BoxButtons::ReplaceSkip);
+    switch (answer) {
+        case BoxAnswer::Replace:
+        case BoxAnswer::Yes:
+            return true;
+        case BoxAnswer::ReplaceAll:
+            m_all = true;
+            return true;
+        case BoxAnswer::Skip:
+        case BoxAnswer::No:
+            return false;
+        case BoxAnswer::Ok:
+        case BoxAnswer::Cancel:
+            break;
+    }
+    m_cancelled = true;
+    return false;
+}
+
+bool ConfirmReplacements(CMainFrame& frame, bool download) {
+    ReplaceQuestion question(frame);
+    std::map<QString, std::set<QString>> deviceFolders;  // read once per folder
+    std::vector<QString> pcPaths;
+    std::vector<QString> devicePaths;
+    std::uint64_t skippedBytes = 0;
+    for (int i = 0; i < frame.TransferCount(); ++i) {
+        const QString& pc = frame.m_aTransferPcPath[static_cast<std::size_t>(i)];
+        const QString& device = frame.m_aTransferDevicePath[static_cast<std::size_t>(i)];
+        bool exists = false;
+        if (download) {
+            const QString folder = ParentFolder(device);
+            auto found = deviceFolders.find(folder);
+            if (found == deviceFolders.end()) {
+                found = deviceFolders.emplace(folder, DeviceNamesIn(folder)).first;
+            }
+            exists = found->second.count(LastPathComponent(device).toUpper()) > 0;
+        } else {
+            const QFileInfo target(pc);
+            exists = target.exists() || target.isSymLink();
+        }
+        if (exists && !question.MayReplace(LastPathComponent(download ? device : pc))) {
+            if (question.Cancelled()) {
+                frame.ClearTransferQueue();
+                return false;
+            }
+            skippedBytes += download ? static_cast<std::uint64_t>(QFileInfo(pc).size())
+                                     : DeviceEntrySize(frame.Document(), device);
+            continue;
+        }
+        pcPaths.push_back(pc);
+        devicePaths.push_back(device);
+    }
+    frame.m_aTransferPcPath = std::move(pcPaths);
+    frame.m_aTransferDevicePath = std::move(devicePaths);
+    frame.m_nTransferTotal -= std::min(skippedBytes, frame.m_nTransferTotal);
+    return true;
+}
+
+}  // namespace kemo::app

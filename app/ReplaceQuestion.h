@@ -1,0 +1,34 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+// Before a batch overwrites a file of the same name: one question for each such file, with
+// Replace, Skip, Replace all (the rest of the batch without asking) and Cancel (the whole batch).
+
+#include <QString>
+
+namespace kemo::app {
+
+class CMainFrame;
+
+class ReplaceQuestion {
+public:
+    explicit ReplaceQuestion(CMainFrame& frame) : m_frame(frame) {}
+
+    // Whether the existing file `name` may be replaced. False for Skip and for Cancel; after a
+    // Cancel every further file is refused without asking.
+    bool MayReplace(const QString& name);
+    bool Cancelled() const { return m_cancelled; }
+
+private:
+    CMainFrame& m_frame;
+    bool m_all = false;
+    bool m_cancelled = false;
+};
+
+// Takes out of the frame's transfer queue each file whose target already exists and that the
+// user skips (with its bytes off the total). Downloads look up their targets in the recorder's
+// listings of the target folders, uploads on the PC. False when the user cancelled the batch:
+// the transfer queue is then empty.
+bool ConfirmReplacements(CMainFrame& frame, bool download);
+
+}  // namespace kemo::app

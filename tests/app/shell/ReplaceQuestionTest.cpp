@@ -1,0 +1,173 @@
+// SPDX-License-Identifier: MIT
+// Before a transfer overwrites a file of the same name, the user is asked, once per such file
+// until Replace all: what each answer leaves on the recorder's disk and on the PC.
+#include "ShellHarness.h"
+#include "app/CommandIds.h"
+#include "app/MainFrame.h"
+#include "app/TransferProgressDlg.h"
+#include "app/ZLDApp.h"
+#include "app/ZLDDoc.h"
+#include "devicepane/DeviceListView.h"
+#include "pcpane/PcListView.h"
+
+namespace kemo::app::test {
+namespace {
+
+QString Question(const char* name) {
+    return QStringLiteral("'%1' ").arg(QLatin1String(name)) +
+           QStringLiteral("ETC/IDS_REPLACE_THE_FILE");
+}
+
+Box ReplaceBox(const char* name) {
+    return {QStringLiteral("MESSAGE_CAPTION/IDS_REPLACE_FILE"), Question(name), BoxIcon::Question,
+            BoxButtons::ReplaceSkip};
+}
+
+class ReplaceQuestionTest : public ShellTest {
+protected:
+    // The PC folder shown and the named files selected in it; then the download command.
+    void Download(const std::vector<QString>& names) {
+        App().Document()->ReadPcFolder(QString::fromStdString((Root() / "pc").string()));
+        for (const QString& name : names) {
+            Frame().PcListView()->SelectByName(name);
+        }
+        ASSERT_EQ(Frame().PcListView()->SelectedCount(), static_cast<int>(names.size()));
+        Frame().PcListView()->OnCommand(cmd::kFileDownload);
+        ASSERT_TRUE(RunScheduler());
+    }
+    void Upload(const std::vector<QString>& names) {
+        App().Document()->ReadPcFolder(QString::fromStdString((Root() / "pc").string()));
+        for (const QString& name : names) {
+            Frame().DeviceListView()->SelectByName(name);
+        }
+        ASSERT_EQ(Frame().DeviceListView()->SelectedCount(), static_cast<int>(names.size()));
+        Frame().DeviceListView()->OnCommand(cmd::kFileUpload);
+        ASSERT_TRUE(RunScheduler());
+    }
+};
+
+TEST_F(ReplaceQuestionTest, SkipLeavesTheOldRecorderFileAndSendsTheRest) {
+    WriteBytes(AreaC() / "memo.wav", "the recorder's own memo");
+    const std::string memo = PatternBytes(40'000, 1);
+    const std::string fresh = PatternBytes(20'000, 2);
+    WriteBytes(Pc("memo.wav"), memo);
+    WriteBytes(Pc("fresh.wav"), fresh);
+    ASSERT_NO_FATAL_FAILURE(Start());
+    AnswerBoxes({BoxAnswer::Skip});
+
+    ASSERT_NO_FATAL_FAILURE(Download({QStringLiteral("memo.wav"), QStringLiteral("fresh.wav")}));
+    EXPECT_EQ(Boxes(), std::vector<Box>{ReplaceBox("memo.wav")}) << "only the file that is there";
+    EXPECT_EQ(ReadBytes(AreaC() / "memo.wav"), "the recorder's own memo");
+    EXPECT_TRUE(HoldsBytes(AreaC() / "fresh.wav", fresh));
+    EXPECT_EQ(Frame().m_bIdle, 1);
+}
+
+TEST_F(ReplaceQuestionTest, SkipLeavesTheOldPcFile) {
+    WriteBytes(AreaC() / "memo.wav", PatternBytes(30'000, 3));
+    const std::string other = PatternBytes(10'000, 4);
+    WriteBytes(AreaC() / "other.wav", other);
+    WriteBytes(Pc("memo.wav"), "the user's edited copy");
+    ASSERT_NO_FATAL_FAILURE(Start());
+    AnswerBoxes({BoxAnswer::Skip});
+
+    ASSERT_NO_FATAL_FAILURE(Upload({QStringLiteral("memo.wav"), QStringLiteral("other.wav")}));
+    EXPECT_EQ(Boxes(), std::vector<Box>{ReplaceBox("memo.wav")});
+    EXPECT_EQ(ReadBytes(Pc("memo.wav")), "the user's edited copy");
+    EXPECT_TRUE(HoldsBytes(Pc("other.wav"), other));
+}
+
+struct AnswerRow {
+    const char* name;
+    std::vector<BoxAnswer> answers;
+    int questions;        // how many were asked
+    bool firstReplaced;   // a.wav
+    bool secondReplaced;  // b.wav
+    bool newSent;         // c.wav, which is not on the recorder yet
+};
+
+void PrintTo(const AnswerRow& row, std::ostream* out) {
+    *out << row.name;
+}
+
+class ReplaceAnswerTest : public ReplaceQuestionTest,
+                          public ::testing::WithParamInterface<AnswerRow> {};
+
+TEST_P(ReplaceAnswerTest, EachAnswerActsOnItsFilesOrTheBatch) {
+    const AnswerRow& row = GetParam();
+    WriteBytes(AreaC() / "a.wav", "old a");
+    WriteBytes(AreaC() / "b.wav", "old b");
+    const std::string a = PatternBytes(9'000, 5);
+    const std::string b = PatternBytes(8'000, 6);
+    const std::string c = PatternBytes(7'000, 7);
+    WriteBytes(Pc("a.wav"), a);
+    WriteBytes(Pc("b.wav"), b);
+    WriteBytes(Pc("c.wav"), c);
+    ASSERT_NO_FATAL_FAILURE(Start());
+    AnswerBoxes(row.answers);
+
+    ASSERT_NO_FATAL_FAILURE(
+        Download({QStringLiteral("a.wav"), QStringLiteral("b.wav"), QStringLiteral("c.wav")}));
+    EXPECT_EQ(static_cast<int>(Boxes().size()), row.questions);
+    const fs::path first = AreaC() / "a.wav";
+    if (row.firstReplaced) {
+        EXPECT_TRUE(HoldsBytes(first, a));
+    } else {
+        EXPECT_EQ(ReadBytes(first), "old a");
+    }
+    if (row.secondReplaced) {
+        EXPECT_TRUE(HoldsBytes(AreaC() / "b.wav", b));
+    } else {
+        EXPECT_EQ(ReadBytes(AreaC() / "b.wav"), "old b");
+    }
+    EXPECT_EQ(fs::exists(AreaC() / "c.wav"), row.newSent);
+    EXPECT_EQ(Frame().m_bIdle, 1);
+    EXPECT_EQ(Frame().TransferCount(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Answers, ReplaceAnswerTest,
+    ::testing::Values(
+        AnswerRow{"ReplaceThenSkip", {BoxAnswer::Replace, BoxAnswer::Skip}, 2, true, false, true},
+        AnswerRow{"SkipThenReplace", {BoxAnswer::Skip, BoxAnswer::Replace}, 2, false, true, true},
+        AnswerRow{"ReplaceAllAsksOnce", {BoxAnswer::ReplaceAll}, 1, true, true, true},
+        AnswerRow{"CancelSendsNothing", {BoxAnswer::Cancel}, 1, false, false, false},
+        AnswerRow{
+            "CancelAtTheSecond", {BoxAnswer::Replace, BoxAnswer::Cancel}, 2, false, false, false}),
+    [](const ::testing::TestParamInfo<AnswerRow>& row) { return row.param.name; });
+
+TEST_F(ReplaceQuestionTest, ANameInAnotherLetterCaseIsAskedAbout) {
+    // The recorder's file system does not tell a.wav from A.WAV: the new file would replace it.
+    WriteBytes(AreaC() / "A.WAV", "old");
+    WriteBytes(Pc("a.wav"), PatternBytes(3'000, 10));
+    ASSERT_NO_FATAL_FAILURE(Start());
+    AnswerBoxes({BoxAnswer::Skip});
+    ASSERT_NO_FATAL_FAILURE(Download({QStringLiteral("a.wav")}));
+    EXPECT_EQ(Boxes(), std::vector<Box>{ReplaceBox("a.wav")});
+    EXPECT_EQ(EntryNames(AreaC()), std::vector<std::string>{"A.WAV"});
+    EXPECT_EQ(ReadBytes(AreaC() / "A.WAV"), "old");
+}
+
+TEST_F(ReplaceQuestionTest, NewFilesAreSentWithoutAQuestion) {
+    const std::string fresh = PatternBytes(5'000, 8);
+    WriteBytes(Pc("fresh.wav"), fresh);
+    WriteBytes(AreaC() / "VOICE" / "fresh.wav", "same name, another folder");
+    ASSERT_NO_FATAL_FAILURE(Start());
+    ASSERT_NO_FATAL_FAILURE(Download({QStringLiteral("fresh.wav")}));
+    EXPECT_TRUE(Boxes().empty());
+    EXPECT_TRUE(HoldsBytes(AreaC() / "fresh.wav", fresh));
+}
+
+TEST_F(ReplaceQuestionTest, SkippingEveryFileEndsTheBatchQuietly) {
+    WriteBytes(AreaC() / "memo.wav", "old");
+    WriteBytes(Pc("memo.wav"), PatternBytes(3'000, 9));
+    ASSERT_NO_FATAL_FAILURE(Start());
+    AnswerBoxes({BoxAnswer::Skip});
+    ASSERT_NO_FATAL_FAILURE(Download({QStringLiteral("memo.wav")}));
+    EXPECT_EQ(Boxes(), std::vector<Box>{ReplaceBox("memo.wav")});
+    EXPECT_EQ(ReadBytes(AreaC() / "memo.wav"), "old");
+    EXPECT_FALSE(Frame().m_pProgressDlg);
+    EXPECT_EQ(Frame().m_bIdle, 1);
+}
+
+}  // namespace
+}  // namespace kemo::app::test
