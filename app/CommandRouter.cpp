@@ -23,6 +23,10 @@ void CommandRouter::SetActivePane(CommandTarget* pane) {
     m_activePane = pane;
 }
 
+void CommandRouter::SetCommandGate(std::function<bool(int id)> blocked) {
+    m_blocked = std::move(blocked);
+}
+
 std::vector<CommandTarget*> CommandRouter::Chain() const {
     std::vector<CommandTarget*> chain;
     if (m_activePane != nullptr) {
@@ -69,9 +73,11 @@ bool CommandRouter::Execute(int id) {
 }
 
 CommandState CommandRouter::StateOf(int id) const {
+    const bool shut = m_blocked && m_blocked(id);
     for (CommandTarget* target : Chain()) {
         CommandState state;
         if (target->OnUpdateCommand(id, state)) {
+            state.enabled = state.enabled && !shut;
             return state;
         }
     }

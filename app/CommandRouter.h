@@ -4,11 +4,14 @@
 // Routes every command (menu, toolbar, accelerator) along the chain active pane, document,
 // main frame, application, and keeps each action's enabled and checked state current: the
 // first target in the chain that answers for a command decides its state; a command nobody
-// answers for is disabled.
+// answers for is disabled. Before any target, the command gate may shut a command (the main
+// frame shuts every command that would reach the recorder while an operation runs): it is
+// then disabled, whatever the targets say, and Execute refuses it.
 
 #include <QObject>
 #include <QPointer>
 
+#include <functional>
 #include <map>
 #include <vector>
 
@@ -41,6 +44,8 @@ public:
     void SetChain(std::vector<CommandTarget*> chain);
     // The pane that last had the focus; null when none.
     void SetActivePane(CommandTarget* pane);
+    // True for a command that must not run now; empty: every command may.
+    void SetCommandGate(std::function<bool(int id)> blocked);
     CommandTarget* ActivePane() const { return m_activePane; }
 
     // Every action that carries the id follows its state and triggers the command.
@@ -57,6 +62,7 @@ private:
 
     CommandTarget* m_activePane = nullptr;
     std::vector<CommandTarget*> m_chain;
+    std::function<bool(int)> m_blocked;
     std::map<int, std::vector<QPointer<QAction>>> m_actions;
     QTimer* m_idleTimer;  // child of this object
 };

@@ -79,9 +79,11 @@ CMainFrame::CMainFrame(CZLDDoc& document, CommandRouter& router)
     CreateMenus();
     CreateStateWindow();
     new RecorderWatcher(*this);  // owned by this window
+    m_router.SetCommandGate([this](int id) { return CommandBlocked(id); });
 }
 
 CMainFrame::~CMainFrame() {
+    m_router.SetCommandGate({});
     m_timer->stop();
     m_doc.SetMainFrame(nullptr);
 }
@@ -290,6 +292,40 @@ void CMainFrame::CreateStateWindow() {
     m_statePanes[3]->setText(Text("STATE WINDOW", "IDS_FREE_SPACE") + QStringLiteral(" 0 KB"));
 }
 
+bool CMainFrame::OperationRunning() const {
+    return m_bIdle == 0 || m_nPendingOp != kNoOperation || m_timer->isActive();
+}
+
+bool CMainFrame::CommandBlocked(int id) const {
+    if (MayUseDevice()) {
+        return false;
+    }
+    switch (id) {
+        case cmd::kFileRename:
+        case cmd::kFileDelete:
+        case cmd::kFolderNew:
+        case cmd::kFileDownload:
+        case cmd::kFileUpload:
+        case cmd::kFolderDownload:
+        case cmd::kCheckConnection:
+        case cmd::kReadRootListing:
+        case cmd::kRefresh:
+        case cmd::kInitSdCard:
+        case cmd::kInitSystem:
+        case cmd::kFirmwareUpdate:
+        case cmd::kAbout:  // reads the recorder's identity
+            return true;
+        case cmd::kFolderUp: {
+            // Up in a device pane selects, and so lists, the parent folder; the PC side's may
+            // move on.
+            const CommandTarget* pane = m_router.ActivePane();
+            return pane == m_deviceTree || pane == m_deviceList;
+        }
+        default:
+            return false;
+    }
+}
+
 QString CMainFrame::StatePaneText(int pane) const {
     return pane >= 0 && pane < 4 ? m_statePanes[static_cast<std::size_t>(pane)]->text() : QString();
 }
@@ -309,6 +345,9 @@ void CMainFrame::UpdateStateWindow(int areaFlag, LinkStatus status, const DriveI
 }
 
 void CMainFrame::RefreshAllPanes() {
+    if (!MayUseDevice()) {
+        return;
+    }
     m_pcTree->RefreshTree();
     m_pcList->ShowPcEntries();
     if (m_bConnected == 1) {
@@ -319,12 +358,16 @@ void CMainFrame::RefreshAllPanes() {
 std::optional<std::string> CMainFrame::ToWire(const QString& path) {
     auto wire = ToDeviceText(path.toStdString());
     if (!wire) {
-        ShowMessageBox(
-            this, Text("MESSAGE_CAPTION", "IDS_COMMNICATION_ERROR"),
-            QStringLiteral("'%1' ").arg(path) + Text("LOADSTRING", "IDS_MSG_NAME_NOT_SENDABLE"),
-            BoxIcon::Stop);
+        ShowNameNotSendable(path);
     }
     return wire;
+}
+
+void CMainFrame::ShowNameNotSendable(const QString& path) {
+    ShowMessageBox(
+        this, Text("MESSAGE_CAPTION", "IDS_COMMNICATION_ERROR"),
+        QStringLiteral("'%1' ").arg(path) + Text("LOADSTRING", "IDS_MSG_NAME_NOT_SENDABLE"),
+        BoxIcon::Stop);
 }
 
 void CMainFrame::ShowMessage(const char* captionKey, const char* textKey, BoxIcon icon) {
@@ -332,12 +375,18 @@ void CMainFrame::ShowMessage(const char* captionKey, const char* textKey, BoxIco
 }
 
 void CMainFrame::ReadRootListing() {
+    if (!MayUseDevice()) {
+        return;
+    }
     auto scratch = std::make_unique<ListingBuffer>();
     std::uint32_t count = 0;
     LinkReadListing("c:\\", count, *scratch);
 }
 
 bool CMainFrame::OnCommand(int id) {
+    if (CommandBlocked(id)) {
+        return true;
+    }
     switch (id) {
         case cmd::kReadRootListing:
             ReadRootListing();
@@ -366,12 +415,27 @@ bool CMainFrame::OnUpdateCommand(int id, CommandState& state) {
 }
 
 void CMainFrame::closeEvent(QCloseEvent* event) {
-    // Leaving in the middle of a transfer would leave half a file behind on either side.
-    if (m_bIdle == 0) {
-        event->ignore();
+    if (!OperationRunning()) {
+        event->accept();
         return;
     }
-    event->accept();
+    // Leaving in the middle of a step would leave half a file behind on either side: the
+    // user may have the operation stop after the file in progress, and the window then closes.
+    event->ignore();
+    if (m_bQuitWhenStepEnds) {
+        return;
+    }
+    // No step runs behind the question.
+    const bool ticking = m_timer->isActive();
+    const int period = m_timer->interval();
+    StopTimer();
+    const bool quit = ShowMessageBox(this, Text("MESSAGE_CAPTION", "IDS_QUIT_WHILE_BUSY"),
+                                     Text("LOADSTRING", "IDS_MSG_STOP_AND_QUIT"), BoxIcon::Question,
+                                     BoxButtons::YesNo) == BoxAnswer::Yes;
+    if (ticking) {
+        StartTimer(period);
+    }
+    m_bQuitWhenStepEnds = quit;
 }
 
 }  // namespace kemo::app

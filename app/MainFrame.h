@@ -45,6 +45,34 @@ public:
     CMainFrame(CZLDDoc& document, CommandRouter& router);
     ~CMainFrame() override;
 
+    // ---- the one door to the recorder ----
+    // Every request to the recorder passes the frame. An operation runs from the moment one
+    // is handed over (a pending state, the wait or progress window, the scheduler's timer, a
+    // rename being polled) until its chain of steps has ended; a request is in flight while a
+    // listing is being exchanged. While either holds, the door is shut:
+    //  - a pane, the document or a maintenance command asks MayUseDevice() before a request of
+    //    its own (selection, expansion, the caption's handshake, context menus, commands) and
+    //    sends nothing, and shows nothing, when it answers false;
+    //  - CommandRouter asks CommandBlocked(id) before any target: a command that would reach
+    //    the recorder is then disabled in menus, toolbar and keys, and refused when fired.
+    // Requests the frame makes inside its own steps do not ask: they are the operation.
+    bool OperationRunning() const;
+    bool MayUseDevice() const { return !OperationRunning() && m_nRequestsInFlight == 0; }
+    bool CommandBlocked(int id) const;
+    // Marks a request in flight for its lifetime (nests).
+    class RequestInFlight {
+    public:
+        explicit RequestInFlight(CMainFrame& frame) : m_frame(frame) {
+            ++m_frame.m_nRequestsInFlight;
+        }
+        ~RequestInFlight() { --m_frame.m_nRequestsInFlight; }
+        RequestInFlight(const RequestInFlight&) = delete;
+        RequestInFlight& operator=(const RequestInFlight&) = delete;
+
+    private:
+        CMainFrame& m_frame;
+    };
+
     // ---- flags shared with the panes and the document ----
     int m_bIdle = 1;
     int m_bConnected = 0;
@@ -69,7 +97,8 @@ public:
     static QRect InitialGeometry(const QSize& maximised);
 
     // ---- scheduler ----
-    int m_nPendingOp = -1;
+    static constexpr int kNoOperation = -1;
+    int m_nPendingOp = kNoOperation;
     int m_nFollowUp = 0;
     std::vector<QString> m_aFolderQueue;  // at most kQueueCapacity
     int m_nFolderIndex = 0;
@@ -85,6 +114,7 @@ public:
     int m_nDeleteRefresh = 0;
     QString m_strRenameOldPath;
     QString m_strRenameNewName;
+    QString m_strRenameFolderShown;  // the current tree folder when the rename was sent
     int m_nRenameOrigin = 0;
     int m_bContinueAfterFormat = 0;
     int m_nFormatTarget = 1;  // 1 SD card, 0 System
@@ -152,6 +182,8 @@ public:
     // The device text of a UTF-8 path, or empty after telling the user that the recorder's
     // code page cannot hold it.
     std::optional<std::string> ToWire(const QString& path);
+    // The box that says the recorder's code page cannot hold the path.
+    void ShowNameNotSendable(const QString& path);
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -162,13 +194,35 @@ private:
     void CreateStateWindow();
     void CreatePanes();
     void SetIdle(bool idle);
+    // Ends the running operation before anything is said about it: the timer stops, its
+    // window closes, every queue is emptied and the door to the recorder opens again.
+    void EndOperation();
+    // After the user chose to quit while an operation ran: ends it at this step's end and
+    // closes the window. True when it did.
+    bool QuitAtStepEnd();
     void StartTimer(int periodMs);
     void StopTimer();
     void ShowMessage(const char* captionKey, const char* textKey, BoxIcon icon);
-    void FolderQueueDone();
-    void TransferBatchDone();
-    void TransferCancelled();
-    void ShowUploadedPcFolder();
+    void FolderQueueDone(const QString& lastFolder);
+    // The end of a transfer batch, finished or cancelled after a file.
+    void FinishBatch(bool cancelled);
+    // What the end of a batch needs once its queues are gone.
+public:
+    struct FinishedBatch {
+        bool upload = false;
+        int followUp = 0;
+        QString pcFolder;      // the folder of an upload's last file
+        QString targetFolder;  // the folder that received the last file, either side
+        QString note;          // what a download left out, told when it has finished
+    };
+
+private:
+    void TransferBatchDone(const FinishedBatch& end);
+    void TransferCancelled(const FinishedBatch& end);
+    QString UploadedPcFolder() const;
+    void ShowUploadedPcFolder(const QString& folder);
+    // The folder to re-list after a batch: the current tree node's; empty when there is none.
+    QString CurrentDeviceFolder() const;
     void FinishDelete();
     void TickFormat();
     void TickFolder();
@@ -185,6 +239,8 @@ private:
 
     CZLDDoc& m_doc;
     CommandRouter& m_router;
+    int m_nRequestsInFlight = 0;
+    bool m_bQuitWhenStepEnds = false;
     QTimer* m_timer;  // timer 1 of the scheduler; child of this window
     std::array<QLabel*, 4> m_statePanes{};
     QSplitter* m_rows = nullptr;

@@ -58,6 +58,7 @@ void CMainFrame::ListDeviceFolder(const QString& folder) {
     if (!wire) {
         return;  // its box has said why
     }
+    RequestInFlight listing(*this);
     if (LinkBeginReadListing(*wire, m_folderCount, *m_folderListing) != LinkStatus::Running) {
         ShowStructureFailure(this);
         return;
@@ -141,6 +142,7 @@ void CMainFrame::ListTreeChildren() {
         ClearProbeList();
         return;
     }
+    RequestInFlight listing(*this);
     if (LinkBeginReadListing(*wire, m_childrenCount, *m_childrenListing) != LinkStatus::Running) {
         ClearProbeList();
         ShowStructureFailure(this);
@@ -174,6 +176,7 @@ void CMainFrame::OnListingChildren() {
 
 void CMainFrame::ProbeTreeFolder(int index) {
     if (index < static_cast<int>(m_aProbePath.size())) {
+        RequestInFlight listing(*this);
         const auto wire =
             ToWire(EnsureTrailingBackslash(m_aProbePath[static_cast<std::size_t>(index)]));
         const LinkStatus r = wire ? LinkBeginReadListing(*wire, m_probeCount, *m_probeListing)
@@ -215,11 +218,15 @@ void CMainFrame::OnListingProbe(int index) {
 
 void CMainFrame::StartNewFolderInTree() {
     CDeviceTreeCtrl* tree = m_deviceTree->Tree();
+    if (tree->ActedOnNode() == nullptr) {
+        return;  // the tree was emptied under the command: there is no folder to add to
+    }
     m_strCheckFolder = tree->GetNodePath(tree->ActedOnNode());
     const auto wire = ToWire(EnsureTrailingBackslash(m_strCheckFolder));
     if (!wire) {
         return;
     }
+    RequestInFlight listing(*this);
     if (LinkBeginReadListing(*wire, m_checkCount, *m_checkListing) != LinkStatus::Running) {
         ShowStructureFailure(this);
         return;
@@ -236,6 +243,7 @@ void CMainFrame::StartRenameCheck(const QString& newName, const QString& oldPath
     if (!wire) {
         return;
     }
+    RequestInFlight listing(*this);
     if (LinkBeginReadListing(*wire, m_checkCount, *m_checkListing) != LinkStatus::Running) {
         ShowStructureFailure(this);
         return;

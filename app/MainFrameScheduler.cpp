@@ -35,17 +35,25 @@ enum PendingOp { kFormat = 0, kFolders = 1, kDownload = 3, kUpload = 4, kRename 
 constexpr std::uint32_t kTransferSliceMs = 10;
 constexpr int kTransferTimerMs = 0;
 
-// The desktop hears of a batch that ended while the user was elsewhere, with the folder that
-// received its last file.
-void NotifyTransferEnd(const CMainFrame& frame, BatchEnd end) {
+// The folder that received the batch's last file, or empty when nothing was queued.
+QString LastTargetFolder(const CMainFrame& frame) {
     const bool upload = frame.m_nPendingOp == kUpload;
     const auto& targets = upload ? frame.m_aTransferPcPath : frame.m_aTransferDevicePath;
     if (targets.empty()) {
-        return;
+        return QString();
     }
     const auto last =
         std::min<std::size_t>(static_cast<std::size_t>(frame.m_nTransferIndex), targets.size() - 1);
-    NotifyBatchEnded(frame, upload, end, ParentFolder(targets[last]));
+    return ParentFolder(targets[last]);
+}
+
+// The desktop hears of a batch that ended while the user was elsewhere, with the folder that
+// received its last file.
+void NotifyTransferEnd(const CMainFrame& frame, const CMainFrame::FinishedBatch& batch,
+                       BatchEnd end) {
+    if (!batch.targetFolder.isEmpty()) {
+        NotifyBatchEnded(frame, batch.upload, end, batch.targetFolder);
+    }
 }
 
 }  // namespace
@@ -159,6 +167,29 @@ void CMainFrame::CloseProgressWindow() {
     activateWindow();
 }
 
+void CMainFrame::EndOperation() {
+    StopTimer();
+    delete m_pWaitWnd.data();
+    delete m_pProgressDlg.data();
+    m_aFolderQueue.clear();
+    m_nFolderIndex = 0;
+    ClearTransferQueue();
+    m_aDeletePath.clear();
+    m_abDeleteIsFolder.clear();
+    m_nDeleteIndex = 0;
+    m_nPendingOp = kNoOperation;
+    SetIdle(true);
+    activateWindow();
+}
+
+bool CMainFrame::QuitAtStepEnd() {
+    if (!m_bQuitWhenStepEnds) {
+        return false;
+    }
+    EndOperation();
+    return true;
+}
+
 void CMainFrame::OnTimerTick() {
     switch (m_nPendingOp) {
         case kFormat:
@@ -181,12 +212,15 @@ void CMainFrame::OnTimerTick() {
             StopTimer();
             break;
     }
+    if (m_bQuitWhenStepEnds && !OperationRunning()) {
+        close();
+    }
 }
 
 // ---- format -----------------------------------------------------------------------------------
 
 LinkStatus CMainFrame::StartFormat(int target, const QString& label) {
-    const auto wire = ToWire(label);
+    const auto wire = ToDeviceText(label.toStdString());
     const LinkStatus r =
         wire ? LinkFormat(target == 1 ? DeviceArea::SdCard : DeviceArea::System, 0, *wire)
              : LinkStatus::SendFailed;
@@ -207,13 +241,13 @@ void CMainFrame::TickFormat() {
     if (r == LinkStatus::Running) {
         return;
     }
-    CloseWaitWindow();
+    EndOperation();
     if (r != LinkStatus::Ok) {
         ShowMessage("IDS_FORMATTING_HAS_FAILED", "IDS_MSG_NOTFORMAT", BoxIcon::Stop);
         return;
     }
     repaint();
-    if (m_bContinueAfterFormat == 1) {
+    if (m_bContinueAfterFormat == 1 && !m_bQuitWhenStepEnds) {
         PostFormat(m_nFormatTarget);
     }
 }
@@ -307,8 +341,8 @@ void CMainFrame::RunFolderQueue(int index) {
         return;
     }
     if (index < FolderCount()) {
-        const QString& folder = m_aFolderQueue[static_cast<std::size_t>(index)];
-        const auto wire = ToWire(folder);
+        const QString folder = m_aFolderQueue[static_cast<std::size_t>(index)];
+        const auto wire = ToDeviceText(folder.toStdString());
         const LinkStatus r = wire ? LinkMakeFolder(*wire) : LinkStatus::SendFailed;
         if (r == LinkStatus::Running) {
             if (m_pWaitWnd) {
@@ -317,21 +351,22 @@ void CMainFrame::RunFolderQueue(int index) {
             }
             return;
         }
-        CloseWaitWindow();
-        m_aFolderQueue.clear();
-        m_nFolderIndex = 0;
-        // The files meant for these folders go nowhere now; left queued, the next batch (an
-        // upload, which does not clear first) would carry them along.
-        ClearTransferQueue();
-        ShowMessage("IDS_CREATING_A_NEW_FOLDER_HAS_FAIL", "IDS_MSG_NOTNEWFOLDER",
-                    BoxIcon::Information);
+        // The files meant for these folders go nowhere now: the whole batch ends, then one box.
+        EndOperation();
+        if (!wire) {
+            ShowNameNotSendable(folder);
+        } else {
+            ShowMessage("IDS_CREATING_A_NEW_FOLDER_HAS_FAIL", "IDS_MSG_NOTNEWFOLDER",
+                        BoxIcon::Information);
+        }
         return;
     }
+    const QString last = m_aFolderQueue.empty() ? QString() : m_aFolderQueue.back();
     CloseWaitWindow();
-    repaint();
-    FolderQueueDone();
     m_aFolderQueue.clear();
     m_nFolderIndex = 0;
+    repaint();
+    FolderQueueDone(last);
 }
 
 void CMainFrame::TickFolder() {
@@ -343,9 +378,12 @@ void CMainFrame::TickFolder() {
         return;
     }
     // A folder the device refuses is skipped; the rest are still made.
+    if (QuitAtStepEnd()) {
+        return;
+    }
     if (r == LinkStatus::Ok && (m_nFollowUp == 2 || m_nFollowUp == 4) &&
         m_nFolderIndex < FolderCount()) {
-        const QString& made = m_aFolderQueue[static_cast<std::size_t>(m_nFolderIndex)];
+        const QString made = m_aFolderQueue[static_cast<std::size_t>(m_nFolderIndex)];
         CDeviceTreeCtrl* tree = m_deviceTree->Tree();
         QTreeWidgetItem* node = tree->FindNodeByPath(made);
         if (node == nullptr) {
@@ -359,9 +397,11 @@ void CMainFrame::TickFolder() {
     RunFolderQueue(m_nFolderIndex);
 }
 
-void CMainFrame::FolderQueueDone() {
-    const QString last = m_aFolderQueue.empty() ? QString() : m_aFolderQueue.back();
+void CMainFrame::FolderQueueDone(const QString& last) {
     CDeviceTreeCtrl* tree = m_deviceTree->Tree();
+    if (m_nFollowUp == 0 || m_nFollowUp == 1 || m_nFollowUp == 7) {
+        EndOperation();  // what follows reads the recorder as any idle step would
+    }
     switch (m_nFollowUp) {
         case 0:
             m_deviceList->NewFolderStep(last);
@@ -371,9 +411,12 @@ void CMainFrame::FolderQueueDone() {
         case 1: {
             const QString parent = ParentFolder(last);
             ListDeviceFolder(parent);
-            QTreeWidgetItem* parentNode = tree->FindNodeByPath(parent);
-            if (parentNode != nullptr) {
+            if (QTreeWidgetItem* parentNode = tree->FindNodeByPath(parent)) {
                 tree->SelectNode(parentNode);
+            }
+            // Selecting lists, and a listing may find the recorder gone and empty the tree: the
+            // parent is found again by its path.
+            if (QTreeWidgetItem* parentNode = tree->FindNodeByPath(parent)) {
                 // Opening a closed parent re-reads its children, the new folder among them, and
                 // replaces the nodes it had: the new node is added only when none was read.
                 parentNode->setExpanded(true);
@@ -416,42 +459,57 @@ void CMainFrame::FolderQueueDone() {
 
 void CMainFrame::TransferNext(int index) {
     if (index >= TransferCount()) {
-        CloseProgressWindow();
-        repaint();
-        TransferBatchDone();
-        ClearTransferQueue();
+        FinishBatch(false);
         return;
     }
-    const QString& pc = m_aTransferPcPath[static_cast<std::size_t>(index)];
-    const QString& device = m_aTransferDevicePath[static_cast<std::size_t>(index)];
-    const auto wire = ToWire(device);
-    if (m_nPendingOp == kDownload) {
-        const LinkStatus r =
-            wire ? LinkBeginDownload(pc.toStdString(), *wire) : LinkStatus::SendFailed;
-        if (r == LinkStatus::Running) {
-            if (m_pProgressDlg) {
-                m_pProgressDlg->SetPaths(pc, device);
-                m_pProgressDlg->SetFileNumber(index + 1, TransferCount());
-            }
-            return;
-        }
-        CloseProgressWindow();
-        ClearTransferQueue();
-        ShowMessage("IDS_DOWNLOAD_A_FILE_HAS_FAILED", "IDS_MSG_NOTFILEDOWNLOAD", BoxIcon::Stop);
-        return;
+    const QString pc = m_aTransferPcPath[static_cast<std::size_t>(index)];
+    const QString device = m_aTransferDevicePath[static_cast<std::size_t>(index)];
+    const auto wire = ToDeviceText(device.toStdString());
+    const bool download = m_nPendingOp == kDownload;
+    // An upload is written beside the PC file and replaces it only once complete and verified.
+    LinkStatus r = LinkStatus::SendFailed;
+    if (wire) {
+        r = download ? LinkBeginDownload(pc.toStdString(), *wire)
+                     : LinkBeginUpload(pc.toStdString(), *wire);
     }
-    // The link writes beside the PC file and replaces it only with a complete, verified copy.
-    const LinkStatus r = wire ? LinkBeginUpload(pc.toStdString(), *wire) : LinkStatus::SendFailed;
     if (r == LinkStatus::Running) {
         if (m_pProgressDlg) {
-            m_pProgressDlg->SetPaths(device, pc);
+            if (download) {
+                m_pProgressDlg->SetPaths(pc, device);
+            } else {
+                m_pProgressDlg->SetPaths(device, pc);
+            }
             m_pProgressDlg->SetFileNumber(index + 1, TransferCount());
         }
         return;
     }
-    CloseProgressWindow();
-    ClearTransferQueue();
-    ShowMessage("IDS_UPLOADING_HAS_FAILED", "IDS_MSG_NOTFILEUPLOAD", BoxIcon::Exclamation);
+    EndOperation();
+    if (!wire) {
+        ShowNameNotSendable(device);
+    } else if (download) {
+        ShowMessage("IDS_DOWNLOAD_A_FILE_HAS_FAILED", "IDS_MSG_NOTFILEDOWNLOAD", BoxIcon::Stop);
+    } else {
+        ShowMessage("IDS_UPLOADING_HAS_FAILED", "IDS_MSG_NOTFILEUPLOAD", BoxIcon::Exclamation);
+    }
+}
+
+void CMainFrame::FinishBatch(bool cancelled) {
+    FinishedBatch end;
+    end.upload = m_nPendingOp == kUpload;
+    end.followUp = m_nFollowUp;
+    end.pcFolder = end.upload ? UploadedPcFolder() : QString();
+    end.targetFolder = LastTargetFolder(*this);
+    end.note = m_strBatchNote;
+    EndOperation();
+    repaint();
+    if (m_bQuitWhenStepEnds) {
+        return;
+    }
+    if (cancelled) {
+        TransferCancelled(end);
+    } else {
+        TransferBatchDone(end);
+    }
 }
 
 void CMainFrame::TickTransfer() {
@@ -473,19 +531,15 @@ void CMainFrame::TickTransfer() {
         return;
     }
     if (r == LinkStatus::Ok) {
-        if (m_pProgressDlg && m_pProgressDlg->CancelRequested()) {
-            CloseProgressWindow();
-            repaint();
-            TransferCancelled();
-            ClearTransferQueue();
+        if ((m_pProgressDlg && m_pProgressDlg->CancelRequested()) || m_bQuitWhenStepEnds) {
+            FinishBatch(true);
             return;
         }
         ++m_nTransferIndex;
         TransferNext(m_nTransferIndex);
         return;
     }
-    CloseProgressWindow();
-    ClearTransferQueue();
+    EndOperation();
     if (download) {
         ShowMessage("IDS_DOWNLoADING_HAS_FAILED", "IDS_MSG_NOTFILEDOWNLOAD", BoxIcon::Stop);
     } else {
@@ -493,35 +547,50 @@ void CMainFrame::TickTransfer() {
     }
 }
 
-void CMainFrame::ShowUploadedPcFolder() {
-    const std::size_t index =
-        static_cast<std::size_t>(std::min(m_nTransferIndex, TransferCount() - 1));
+QString CMainFrame::UploadedPcFolder() const {
     if (m_aTransferPcPath.empty()) {
+        return QString();
+    }
+    const std::size_t index =
+        static_cast<std::size_t>(std::clamp(m_nTransferIndex, 0, TransferCount() - 1));
+    return ParentFolder(m_aTransferPcPath[index]);
+}
+
+void CMainFrame::ShowUploadedPcFolder(const QString& folder) {
+    if (folder.isEmpty()) {
         return;
     }
-    const QString folder = ParentFolder(m_aTransferPcPath[index]);
     // Selecting the folder in the tree reads it; one already selected is read again here.
     if (!m_pcTree->RevealFolder(folder)) {
         m_doc.ReadPcFolder(folder);
     }
 }
 
-void CMainFrame::TransferBatchDone() {
-    NotifyTransferEnd(*this, BatchEnd::Finished);
+QString CMainFrame::CurrentDeviceFolder() const {
+    const CDeviceTreeCtrl* tree = m_deviceTree->Tree();
+    return tree->GetNodePath(tree->CurrentNode());
+}
+
+void CMainFrame::TransferBatchDone(const FinishedBatch& end) {
+    NotifyTransferEnd(*this, end, BatchEnd::Finished);
     CDeviceTreeCtrl* tree = m_deviceTree->Tree();
-    if (m_nPendingOp == kUpload) {
-        ShowUploadedPcFolder();
+    if (end.upload) {
+        ShowUploadedPcFolder(end.pcFolder);
         return;
     }
-    if (m_nFollowUp == 2 || m_nFollowUp == 4) {
-        ListDeviceFolder(tree->GetNodePath(tree->CurrentNode()));
+    if (end.followUp == 2 || end.followUp == 4) {
+        // Without a current node there is no folder the user looks at: nothing is listed.
+        const QString folder = CurrentDeviceFolder();
+        if (!folder.isEmpty()) {
+            ListDeviceFolder(folder);
+        }
         m_deviceList->UpdateStatusStrip();
         tree->viewport()->update();
-        if (!m_strBatchNote.isEmpty()) {
-            ShowMessageBox(this, Text("MESSAGE_CAPTION", "IDS_NOT_SENT"), m_strBatchNote,
+        if (!end.note.isEmpty()) {
+            ShowMessageBox(this, Text("MESSAGE_CAPTION", "IDS_NOT_SENT"), end.note,
                            BoxIcon::Information);
         }
-    } else if (m_nFollowUp == 6) {
+    } else if (end.followUp == 6) {
         tree->Empty();
         m_deviceList->DeleteAllItems();
         m_deviceTree->RunFirstUpdate();
@@ -530,22 +599,25 @@ void CMainFrame::TransferBatchDone() {
     }
 }
 
-void CMainFrame::TransferCancelled() {
-    NotifyTransferEnd(*this, BatchEnd::Stopped);
+void CMainFrame::TransferCancelled(const FinishedBatch& end) {
+    NotifyTransferEnd(*this, end, BatchEnd::Stopped);
     CDeviceTreeCtrl* tree = m_deviceTree->Tree();
-    if (m_nPendingOp == kUpload) {
-        ShowUploadedPcFolder();
+    if (end.upload) {
+        ShowUploadedPcFolder(end.pcFolder);
         return;
     }
-    if (m_nFollowUp == 2 || m_nFollowUp == 4) {
-        QTreeWidgetItem* node = tree->CurrentNode();
-        ListDeviceFolder(tree->GetNodePath(node));
-        if (node != nullptr) {
+    if (end.followUp == 2 || end.followUp == 4) {
+        const QString folder = CurrentDeviceFolder();
+        if (folder.isEmpty()) {
+            return;
+        }
+        ListDeviceFolder(folder);
+        if (QTreeWidgetItem* node = tree->FindNodeByPath(folder)) {
             tree->setCurrentItem(node);
         }
         m_deviceList->UpdateStatusStrip();
-        tree->ShowStorageInfo(tree->GetNodePath(node).left(1));
-    } else if (m_nFollowUp == 6) {
+        tree->ShowStorageInfo(folder.left(1));
+    } else if (end.followUp == 6) {
         // A stopped installation leaves part of the system files: the tree shows what is there.
         tree->Empty();
         m_deviceList->DeleteAllItems();
@@ -557,14 +629,19 @@ void CMainFrame::TransferCancelled() {
 // ---- rename -------------------------------------------------------------------------------------
 
 bool CMainFrame::StartRename(const QString& oldPath, const QString& newName, int origin) {
-    const auto oldWire = ToWire(oldPath);
-    const auto newWire = oldWire ? ToWire(newName) : std::nullopt;
-    const LinkStatus r = newWire ? LinkRename(*oldWire, *newWire) : LinkStatus::SendFailed;
+    const auto oldWire = ToDeviceText(oldPath.toStdString());
+    const auto newWire = ToDeviceText(newName.toStdString());
+    if (!oldWire || !newWire) {
+        ShowNameNotSendable(oldWire ? newName : oldPath);
+        return false;
+    }
+    const LinkStatus r = LinkRename(*oldWire, *newWire);
     if (r != LinkStatus::Running) {
         StopTimer();
         ShowMessage("IDS_SD_MEMORY_CARD_INSERT", "IDS_MSG_NOTRENAME", BoxIcon::Exclamation);
         return false;
     }
+    m_strRenameFolderShown = CurrentDeviceFolder();
     StartTimer(20);
     m_strRenameOldPath = oldPath;
     // The list keeps the new full path, the tree the new name.
@@ -572,6 +649,7 @@ bool CMainFrame::StartRename(const QString& oldPath, const QString& newName, int
         origin == 0 ? EnsureTrailingBackslash(ParentFolder(oldPath)) + newName : newName;
     m_nRenameOrigin = origin;
     m_nPendingOp = kRename;
+    m_router.UpdateAll();
     return true;
 }
 
@@ -580,8 +658,7 @@ void CMainFrame::TickRename() {
     if (r == LinkStatus::Running) {
         return;
     }
-    StopTimer();
-    m_nPendingOp = -1;
+    EndOperation();
     if (r != LinkStatus::Ok) {
         ShowMessage("IDS_SD_MEMORY_CARD_INSERT", "IDS_MSG_NOTRENAME", BoxIcon::Exclamation);
         return;
@@ -591,7 +668,12 @@ void CMainFrame::TickRename() {
                                 ? m_strRenameNewName
                                 : EnsureTrailingBackslash(folder) + m_strRenameNewName;
     m_deviceTree->Tree()->RenameFolderNode(m_strRenameOldPath, newPath);
-    ListDeviceFolder(folder);
+    // A node selected while the rename ran (the click that ended the edit) is what the user
+    // looks at now: its folder is listed rather than the renamed one's.
+    const QString current = CurrentDeviceFolder();
+    const bool moved =
+        !current.isEmpty() && current != m_strRenameFolderShown && current != newPath;
+    ListDeviceFolder(moved ? current : folder);
 }
 
 // ---- delete -------------------------------------------------------------------------------------
@@ -601,9 +683,9 @@ void CMainFrame::RunDeleteQueue(int index) {
         return;
     }
     if (index < DeleteCount()) {
-        const QString& path = m_aDeletePath[static_cast<std::size_t>(index)];
+        const QString path = m_aDeletePath[static_cast<std::size_t>(index)];
         const bool folder = m_abDeleteIsFolder[static_cast<std::size_t>(index)] == 1;
-        auto wire = ToWire(path);
+        auto wire = ToDeviceText(path.toStdString());
         LinkStatus r = LinkStatus::SendFailed;
         if (wire) {
             r = folder ? LinkDeleteFolder(*wire, true) : LinkDeleteFile(*wire);
@@ -619,11 +701,15 @@ void CMainFrame::RunDeleteQueue(int index) {
             }
             return;
         }
-        CloseWaitWindow();
-        ShowMessage("IDS_DELETE", "IDS_MSG_NOTDELETE", BoxIcon::Stop);
+        EndOperation();
+        if (!wire) {
+            ShowNameNotSendable(path);
+        } else {
+            ShowMessage("IDS_DELETE", "IDS_MSG_NOTDELETE", BoxIcon::Stop);
+        }
         return;
     }
-    CloseWaitWindow();
+    EndOperation();
     FinishDelete();
 }
 
@@ -648,11 +734,14 @@ void CMainFrame::TickDelete() {
         return;
     }
     if (r == LinkStatus::Ok) {
+        if (QuitAtStepEnd()) {
+            return;
+        }
         ++m_nDeleteIndex;
         RunDeleteQueue(m_nDeleteIndex);
         return;
     }
-    CloseWaitWindow();
+    EndOperation();
     ShowMessage("IDs_DELETING_HAS_FAILED", "IDS_MSG_NOTDELETE", BoxIcon::Stop);
 }
 

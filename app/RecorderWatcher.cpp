@@ -36,7 +36,7 @@ void RecorderWatcher::Poll() {
 bool RecorderWatcher::MayActNow() const {
     // A box the user has still to answer comes first; so does a running operation, which
     // meets a departure on its own and reports it.
-    return m_frame.m_bIdle == 1 && QApplication::activeModalWidget() == nullptr;
+    return m_frame.MayUseDevice() && QApplication::activeModalWidget() == nullptr;
 }
 
 std::vector<std::string> RecorderWatcher::StartedRecorders() {

@@ -126,6 +126,10 @@ void CZLDDoc::ResetDevicePanes() {
 }
 
 bool CZLDDoc::CheckBeforeDeviceCommand(QWidget* parent) {
+    // While an operation runs the recorder is its own: the command is refused unseen.
+    if (m_pMainFrame == nullptr || !m_pMainFrame->MayUseDevice()) {
+        return false;
+    }
     if (CheckConnection()) {
         return true;
     }
@@ -144,7 +148,7 @@ void CZLDDoc::FollowRecorderChange() {
 }
 
 void CZLDDoc::RebuildDeviceSide(bool tellWhenNotConnected) {
-    if (m_pDeviceTreeView == nullptr) {
+    if (m_pDeviceTreeView == nullptr || m_pMainFrame == nullptr || !m_pMainFrame->MayUseDevice()) {
         return;
     }
     const bool connected = CheckConnection();

@@ -75,7 +75,8 @@ public:
     // Empties both device panes after the recorder was found gone.
     void ResetDevicePanes();
     // The check before a pane's device command: a handshake; without an answer the device
-    // panes are emptied and the communication-error box is shown. True when connected.
+    // panes are emptied and the communication-error box is shown. True when connected; false,
+    // sending and showing nothing, while the main frame runs an operation.
     bool CheckBeforeDeviceCommand(QWidget* parent);
     // The check-connection command: rebuilds the device side, or empties it with a message.
     void CheckConnectionCommand();

@@ -349,6 +349,9 @@ QString CTmListView::MakeNewFolderName() const {
 }
 
 void CTmListView::StartNewFolder() {
+    if (!m_frame.MayUseDevice()) {
+        return;
+    }
     if (m_model->rowCount() >= 256) {
         ShowMessageBox(this, Text("MESSAGE_CAPTION", "IDS_FILE_NUMBER_ERROR"),
                        Text("LOADSTRING", "IDS_MSG_FILECOUNT_ERROR"), BoxIcon::Stop);
@@ -504,10 +507,10 @@ void CTmListView::StartUpload() {
 }
 
 void CTmListView::OnDoubleClicked(int row) {
-    if (m_frame.m_bIdle != 1 || row < 0 || row >= static_cast<int>(m_rows.size())) {
+    if (!m_frame.MayUseDevice() || row < 0 || row >= static_cast<int>(m_rows.size())) {
         return;
     }
-    if (!m_doc.CheckBeforeDeviceCommand(this)) {
+    if (!m_doc.CheckBeforeDeviceCommand(this) || row >= static_cast<int>(m_rows.size())) {
         return;
     }
     const DeviceEntry* entry = m_rows[static_cast<std::size_t>(row)];
@@ -517,12 +520,13 @@ void CTmListView::OnDoubleClicked(int row) {
     }
     CDeviceTreeCtrl* tree = m_frame.DeviceTreeView()->Tree();
     if (path.startsWith(QLatin1Char('D'))) {
-        QTreeWidgetItem* sdCard = tree->FindNodeByPath(path.left(3));
         if (!tree->ShowStorageInfo(QStringLiteral("D"))) {
+            // Selecting C: lists it and may find the recorder gone, which empties the tree:
+            // the SD card node is looked up only afterwards.
             if (QTreeWidgetItem* system = tree->FindNodeByPath(QStringLiteral("C:\\"))) {
                 tree->SelectNode(system);
             }
-            tree->RemoveChildren(sdCard);
+            tree->RemoveChildren(tree->FindNodeByPath(QStringLiteral("D:\\")));
             ShowMessageBox(this, Text("MESSAGE_CAPTION", "IDS_SD_MEMORY_CARD_INSERT"),
                            Text("LOADSTRING", "IDS_MSG_SD_NOT_INSERTED"), BoxIcon::Stop);
             return;
@@ -590,7 +594,7 @@ void CTmListView::OpenItemMenu(const QPoint& global) {
     rename->setEnabled(selected.size() == 1);
     upload->setEnabled(std::none_of(selected.begin(), selected.end(),
                                     [](const DeviceEntry* e) { return e->isFolder; }));
-    if (m_frame.m_bIdle == 0) {
+    if (!m_frame.MayUseDevice()) {
         for (QAction* a : {newFolder, rename, remove, upload}) {
             a->setEnabled(false);
         }
@@ -611,7 +615,7 @@ void CTmListView::OpenBackgroundMenu(const QPoint& global) {
     QMenu menu(this);
     const char* section = "LIST DOWN BACK CONTEXT";
     QAction* newFolder = menu.addAction(Text(section, "ID_FOLDER_NEW"));
-    newFolder->setEnabled(m_frame.m_bIdle == 1);
+    newFolder->setEnabled(m_frame.MayUseDevice());
     menu.addSeparator();
     auto* views = new QActionGroup(&menu);  // owned by the menu
     const std::pair<int, const char*> modes[] = {{kListLargeIcons, "ID_VIEW_LARGEICON"},
@@ -641,6 +645,7 @@ void CTmListView::OpenBackgroundMenu(const QPoint& global) {
         commands[a] = id;
     }
     QAction* refresh = menu.addAction(Text(section, "ID_REFRESH_JOQ_LIST"));
+    refresh->setEnabled(m_frame.MayUseDevice());  // rebuilds the tree from the recorder
     commands[refresh] = kListRefresh;
     commands[newFolder] = cmd::kFolderNew;
     QAction* chosen = menu.exec(global);
@@ -658,12 +663,27 @@ void CTmListView::OpenBackgroundMenu(const QPoint& global) {
         SetViewMode(mode);
     } else if (id >= kListSortName && id <= kListSortKind) {
         SetSortKey(id - kListSortName);
-    } else if (id == kListRefresh && m_frame.m_bConnected == 1) {
+    } else if (id == kListRefresh && m_frame.m_bConnected == 1 && m_frame.MayUseDevice()) {
         m_frame.DeviceTreeView()->Tree()->RefreshTree();
     }
 }
 
 bool CTmListView::OnCommand(int id) {
+    switch (id) {
+        case cmd::kFolderNew:
+        case cmd::kFileRename:
+        case cmd::kFileDelete:
+        case cmd::kFileUpload:
+        case cmd::kFolderUp:
+        case cmd::kRefresh:
+            break;
+        default:
+            return false;
+    }
+    // Every command of the list reaches the recorder: none runs beside an operation.
+    if (!m_frame.MayUseDevice()) {
+        return true;
+    }
     switch (id) {
         case cmd::kFolderNew:
             StartNewFolder();
@@ -696,7 +716,7 @@ bool CTmListView::OnCommand(int id) {
 }
 
 bool CTmListView::OnUpdateCommand(int id, CommandState& state) {
-    const bool idle = m_frame.m_bIdle == 1;
+    const bool idle = m_frame.MayUseDevice();
     const auto selected = SelectedEntries();
     switch (id) {
         case cmd::kFolderNew:
@@ -715,11 +735,11 @@ bool CTmListView::OnUpdateCommand(int id, CommandState& state) {
             return true;
         case cmd::kFolderUp: {
             QTreeWidgetItem* current = m_frame.DeviceTreeView()->Tree()->CurrentNode();
-            state.enabled = current != nullptr && current->parent() != nullptr;
+            state.enabled = current != nullptr && current->parent() != nullptr && idle;
             return true;
         }
         case cmd::kRefresh:
-            state.enabled = true;
+            state.enabled = idle;
             return true;
         default:
             return false;

@@ -66,8 +66,10 @@ CDeviceTreeCtrl::CDeviceTreeCtrl(CMainFrame& frame, QWidget* parent)
     setIconSize(QSize(16, 16));
     connect(this, &QTreeWidget::currentItemChanged, this,
             [this](QTreeWidgetItem* current, QTreeWidgetItem*) { OnSelectionChanged(current); });
-    connect(this, &QTreeWidget::itemExpanded, this, &CDeviceTreeCtrl::OnExpandOrCollapse);
-    connect(this, &QTreeWidget::itemCollapsed, this, &CDeviceTreeCtrl::OnExpandOrCollapse);
+    connect(this, &QTreeWidget::itemExpanded, this,
+            [this](QTreeWidgetItem* node) { OnExpandOrCollapse(node, false); });
+    connect(this, &QTreeWidget::itemCollapsed, this,
+            [this](QTreeWidgetItem* node) { OnExpandOrCollapse(node, true); });
     connect(this, &QTreeWidget::itemChanged, this, [this](QTreeWidgetItem* item, int) {
         if (item == m_editingNode) {
             OnEditFinished(item, item->text(0));
@@ -303,7 +305,8 @@ void CDeviceTreeCtrl::OnSelectionChanged(QTreeWidgetItem* node) {
         return;
     }
     m_currentNode = node;
-    if (m_frame.m_bIdle != 1) {
+    // While an operation runs the selection only moves; the recorder is not asked.
+    if (!m_frame.MayUseDevice()) {
         return;
     }
     CZLDDoc& doc = m_frame.Document();
@@ -330,28 +333,39 @@ void CDeviceTreeCtrl::OnSelectionChanged(QTreeWidgetItem* node) {
             m_frame.ListDeviceFolder(path);
             return;
         }
-        QTreeWidgetItem* sdCard = FindNodeByPath(path.left(3));
+        // Selecting C: lists it and may find the recorder gone, which empties the tree: the
+        // SD card node is looked up only afterwards.
         if (QTreeWidgetItem* system = FindNodeByPath(QStringLiteral("C:\\"))) {
             SelectNode(system);
         }
-        RemoveChildren(sdCard != nullptr ? sdCard : FindNodeByPath(QStringLiteral("D:\\")));
+        RemoveChildren(FindNodeByPath(QStringLiteral("D:\\")));
         ShowMessageBox(this, Text("MESSAGE_CAPTION", "IDS_SD_MEMORY_CARD_INSERT"),
                        Text("LOADSTRING", "IDS_MSG_SD_NOT_INSERTED"), BoxIcon::Stop);
     }
 }
 
-void CDeviceTreeCtrl::OnExpandOrCollapse(QTreeWidgetItem* node) {
+void CDeviceTreeCtrl::OnExpandOrCollapse(QTreeWidgetItem* node, bool collapsed) {
     if (m_rebuilding) {
         return;
     }
+    // A collapse that hides the current node selects the collapsed one, so that the commands
+    // acting on the current folder (up, new folder) still have it.
+    const bool hidesCurrent = collapsed && m_currentNode != nullptr && m_currentNode != node &&
+                              IsInside(m_currentNode, node);
+    const QString path = GetNodePath(node);
     // Every expansion and every collapse reads the folder afresh.
-    if (m_frame.m_bIdle == 1) {
+    if (m_frame.MayUseDevice()) {
         RemoveChildren(node);
-        m_frame.m_strTreeExpansionPath = GetNodePath(node);
+        m_frame.m_strTreeExpansionPath = path;
         m_frame.m_pTreeExpansionNode = node;
         m_frame.ListTreeChildren();
     } else if (node->childCount() > 0) {
         RemoveChildren(node);
+    }
+    if (hidesCurrent) {
+        if (QTreeWidgetItem* again = FindNodeByPath(path)) {
+            SelectNode(again);
+        }
     }
 }
 
@@ -387,13 +401,16 @@ void CDeviceTreeCtrl::OnEditFinished(QTreeWidgetItem* node, const QString& text)
     if (text == oldName) {
         return;
     }
+    const QString path = GetNodePath(node);
     if (text.isEmpty()) {
         ShowMessageBox(this, QStringLiteral("KEMO"), Text("ETC", "IDS_PLEASE_NAME_A_FILE"),
                        BoxIcon::Stop);
-        BeginLabelEdit(node);
+        BeginLabelEdit(FindNodeByPath(path));
         return;
     }
-    const QString path = GetNodePath(node);
+    if (!m_frame.MayUseDevice()) {
+        return;
+    }
     const QString parent = path.left(path.size() - oldName.size());
     m_frame.StartRenameCheck(text, path, parent);
 }
@@ -417,13 +434,14 @@ void CDeviceTreeCtrl::OpenContextMenu(QTreeWidgetItem* node, const QPoint& posit
         rename->setEnabled(false);
         remove->setEnabled(false);
     }
-    if (GetNodePath(node).startsWith(QLatin1Char('D')) && !m_frame.Document().CheckSdCard()) {
-        newFolder->setEnabled(false);
-    }
-    if (m_frame.m_bIdle == 0) {
+    if (!m_frame.MayUseDevice()) {
+        // Nothing here may reach the recorder now, not even the SD card check.
         for (QAction* a : {newFolder, rename, remove}) {
             a->setEnabled(false);
         }
+    } else if (GetNodePath(node).startsWith(QLatin1Char('D')) &&
+               !m_frame.Document().CheckSdCard()) {
+        newFolder->setEnabled(false);
     }
     QAction* chosen = menu.exec(position);
     CTSQView* view = m_frame.DeviceTreeView();
@@ -472,7 +490,7 @@ void CTSQView::ClearHeader() {
 void CTSQView::paintEvent(QPaintEvent*) {
     // A handshake per repaint tells the truth; while an operation runs the channel belongs to
     // it, so the caption shows the last answer instead.
-    const bool busy = m_frame.m_bIdle == 0 || m_frame.TimerActive();
+    const bool busy = !m_frame.MayUseDevice();
     const bool connected = busy ? m_frame.m_bConnected == 1 : m_doc.CheckConnection();
     m_header = HeaderFor(connected);
     const QIcon icon = QIcon::fromTheme(QStringLiteral("multimedia-player"),
@@ -504,12 +522,30 @@ void CTSQView::RunFirstUpdate() {
 }
 
 bool CTSQView::OnCommand(int id) {
-    QTreeWidgetItem* acted = m_tree->ActedOnNode();
+    switch (id) {
+        case cmd::kFolderNew:
+        case cmd::kFileRename:
+        case cmd::kFileDelete:
+        case cmd::kFolderUp:
+        case cmd::kRefresh:
+            break;
+        default:
+            return false;
+    }
+    // Every command of the tree reaches the recorder: none runs beside an operation.
+    if (!m_frame.MayUseDevice()) {
+        return true;
+    }
+    if (id == cmd::kRefresh) {
+        m_frame.RefreshAllPanes();
+        return true;
+    }
+    // Without an answer the check has emptied the tree: nodes are read only after it.
+    if (!m_doc.CheckBeforeDeviceCommand(this)) {
+        return true;
+    }
     switch (id) {
         case cmd::kFolderNew: {
-            if (!m_doc.CheckBeforeDeviceCommand(this)) {
-                return true;
-            }
             const auto tooMany = [this] {
                 if (m_frame.DeviceListView()->ShownNames().size() >= 256) {
                     ShowMessageBox(this, Text("MESSAGE_CAPTION", "IDS_FILE_NUMBER_ERROR"),
@@ -522,13 +558,16 @@ bool CTSQView::OnCommand(int id) {
                 return true;
             }
             // The target folder's own count decides: list it, then return to where we were.
-            QTreeWidgetItem* before = m_tree->CurrentNode();
+            // Selecting lists, and a listing may find the recorder gone and empty the tree, so
+            // the node we came from is found again by its path.
             QTreeWidgetItem* target = m_tree->ContextNode();
-            if (target != nullptr && target != before) {
+            if (target != nullptr && target != m_tree->CurrentNode()) {
+                const QString before = m_tree->GetNodePath(m_tree->CurrentNode());
                 m_tree->SelectNode(target);
                 const bool refused = tooMany();
-                if (before != nullptr) {
-                    m_tree->SelectNode(before);
+                if (QTreeWidgetItem* back =
+                        before.isEmpty() ? nullptr : m_tree->FindNodeByPath(before)) {
+                    m_tree->SelectNode(back);
                 }
                 if (refused) {
                     return true;
@@ -538,17 +577,14 @@ bool CTSQView::OnCommand(int id) {
             m_tree->ClearContextNode();
             return true;
         }
-        case cmd::kFileRename:
-            if (!m_doc.CheckBeforeDeviceCommand(this)) {
-                return true;
-            }
+        case cmd::kFileRename: {
+            QTreeWidgetItem* acted = m_tree->ActedOnNode();
             m_tree->ClearContextNode();
             m_tree->BeginLabelEdit(acted);
             return true;
+        }
         case cmd::kFileDelete: {
-            if (!m_doc.CheckBeforeDeviceCommand(this)) {
-                return true;
-            }
+            QTreeWidgetItem* acted = m_tree->ActedOnNode();
             if (acted == nullptr) {
                 return true;
             }
@@ -569,20 +605,14 @@ bool CTSQView::OnCommand(int id) {
             return true;
         }
         case cmd::kFolderUp: {
-            if (!m_doc.CheckBeforeDeviceCommand(this)) {
-                return true;
-            }
             QTreeWidgetItem* current = m_tree->CurrentNode();
             if (current != nullptr && current->parent() != nullptr) {
                 m_tree->SelectNode(current->parent());
             }
             return true;
         }
-        case cmd::kRefresh:
-            m_frame.RefreshAllPanes();
-            return true;
         default:
-            return false;
+            return true;
     }
 }
 
@@ -590,18 +620,19 @@ bool CTSQView::OnUpdateCommand(int id, CommandState& state) {
     QTreeWidgetItem* acted = m_tree->ActedOnNode();
     switch (id) {
         case cmd::kFolderNew:
-            state.enabled = m_frame.m_bConnected == 1 && m_frame.m_bIdle == 1;
+            state.enabled = m_frame.m_bConnected == 1 && m_frame.MayUseDevice();
             return true;
         case cmd::kFileRename:
         case cmd::kFileDelete:
-            state.enabled = acted != nullptr && acted->parent() != nullptr && m_frame.m_bIdle == 1;
+            state.enabled =
+                acted != nullptr && acted->parent() != nullptr && m_frame.MayUseDevice();
             return true;
         case cmd::kFolderUp:
-            state.enabled =
-                m_tree->CurrentNode() != nullptr && m_tree->CurrentNode()->parent() != nullptr;
+            state.enabled = m_tree->CurrentNode() != nullptr &&
+                            m_tree->CurrentNode()->parent() != nullptr && m_frame.MayUseDevice();
             return true;
         case cmd::kRefresh:
-            state.enabled = true;
+            state.enabled = m_frame.MayUseDevice();
             return true;
         default:
             return false;

@@ -53,7 +53,7 @@ protected:
 
 private:
     void OnSelectionChanged(QTreeWidgetItem* current);
-    void OnExpandOrCollapse(QTreeWidgetItem* node);
+    void OnExpandOrCollapse(QTreeWidgetItem* node, bool collapsed);
     void OnEditFinished(QTreeWidgetItem* node, const QString& text);
     QIcon ImageFor(int image) const;
 

@@ -39,7 +39,7 @@ bool Confirmed(const char* captionKey, const char* textKey) {
 
 void InitialiseSdCard(CZLDDoc& doc) {
     CMainFrame* frame = doc.GetMainFrame();
-    if (frame == nullptr) {
+    if (frame == nullptr || !frame->MayUseDevice()) {
         return;
     }
     if (!doc.CheckConnection() || TreeIsEmpty(doc)) {
@@ -62,7 +62,7 @@ void InitialiseSdCard(CZLDDoc& doc) {
 
 void InstallSystem(CZLDDoc& doc) {
     CMainFrame* frame = doc.GetMainFrame();
-    if (frame == nullptr) {
+    if (frame == nullptr || !frame->MayUseDevice()) {
         return;
     }
     if (!doc.CheckConnection()) {
@@ -84,6 +84,9 @@ void InstallSystem(CZLDDoc& doc) {
 
 void UpdateFirmware(CZLDDoc& doc) {
     CMainFrame* frame = doc.GetMainFrame();
+    if (frame == nullptr || !frame->MayUseDevice()) {
+        return;
+    }
     if (!doc.CheckConnection()) {
         doc.ResetDevicePanes();
         ShowMessageBox(frame, kAppTitle, Text("LOADSTRING", "IDS_MSG_NOTCONNETED"), BoxIcon::Stop);

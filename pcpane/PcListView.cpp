@@ -243,6 +243,9 @@ QString CPcListView::DownloadFolder() const {
 }
 
 bool CPcListView::DeviceReady(bool resetWhenGone) {
+    if (!m_frame.MayUseDevice()) {
+        return false;
+    }
     if (!m_doc.CheckConnection()) {
         if (resetWhenGone) {
             m_doc.ResetDevicePanes();

@@ -187,9 +187,9 @@ TEST_F(DeviceListTest, UpOneLevelClimbsToTheStorageAndStopsThere) {
 TEST_F(DeviceListTest, UpOneLevelToAHiddenFolderSelectsTheStorage) {
     WriteBytes(AreaC() / "A" / "B" / "deep.txt", "d");
     ASSERT_NO_FATAL_FAILURE(StartProgram());
-    Child(Top(0), "A")->setExpanded(true);
-    Tree().setCurrentItem(Child(Child(Top(0), "A"), "B"));
-    Top(0)->setExpanded(false);  // C:\A is no longer shown; the list still shows C:\A\B
+    Top(0)->setExpanded(false);
+    // The list shows C:\A\B while the tree shows neither it nor C:\A.
+    Frame().ListDeviceFolder(QStringLiteral("C:\\A\\B"));
     ASSERT_EQ(ListNames(), (std::vector<QString>{"deep.txt"}));
 
     List().OnCommand(cmd::kFolderUp);
