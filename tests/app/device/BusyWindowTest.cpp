@@ -147,7 +147,8 @@ public:
         }
         pokes.emplace_back("every menu entry", [this] {
             for (QAction* action : MenuActions()) {
-                if (action->text() != T("FILE", "ID_APP_EXIT")) {
+                // Once the operation has ended the entries may run; they are not the test's.
+                if (Frame().OperationRunning() && action->text() != T("FILE", "ID_APP_EXIT")) {
                     action->trigger();
                     Settle();
                 }
@@ -260,12 +261,13 @@ TEST_P(BusyOperation, NothingPressedReachesTheRecorderAndTheOperationEndsIntact)
     EXPECT_TRUE(App().Router().StateOf(cmd::kRefresh).enabled);
 }
 
-const std::string kBig = PatternBytes(1'500'000, 7);
+const std::string kBig = PatternBytes(8'000'000, 7);
 
 const OperationRow kOperations[] = {
     OperationRow{"Download",
                  // The recorder drains its buffer slowly: the file takes many steps.
-                 "[Timing]\nPendingBusyMs=30\nReceiveBufferBytes=65536\nDrainBytesPerMs=256\n",
+                 "[Timing]\nPendingBusyMs=30\nReceiveBufferBytes=65536\nDrainBytesPerMs=256\n"
+                 "[Bus]\nSpeed=full\n",
                  [](BusyWindowTest& t) { WriteBytes(t.PcFolder() / "big.bin", kBig); },
                  [](BusyWindowTest& t) {
                      t.PcList().SelectByName(QStringLiteral("big.bin"));
@@ -275,7 +277,9 @@ const OperationRow kOperations[] = {
                  },
                  [](BusyWindowTest& t) { EXPECT_TRUE(HoldsBytes(t.AreaC() / "big.bin", kBig)); }},
     OperationRow{
-        "Upload", "[Timing]\nPendingBusyMs=30\n",
+        "Upload",
+        // A full-speed port: the file takes many steps.
+        "[Timing]\nPendingBusyMs=30\n[Bus]\nSpeed=full\n",
         [](BusyWindowTest& t) { WriteBytes(t.AreaC() / "big.bin", kBig); },
         [](BusyWindowTest& t) {
             t.SelectInList({QStringLiteral("big.bin")});
@@ -286,16 +290,16 @@ const OperationRow kOperations[] = {
     OperationRow{
         "DeleteQueue",
         // Every delete stays busy a while on the recorder: the queue takes many steps.
-        "[Timing]\nPendingBusyMs=700\n",
+        "[Timing]\nPendingBusyMs=1000\n",
         [](BusyWindowTest& t) {
-            for (int i = 0; i < 8; ++i) {
+            for (int i = 0; i < 12; ++i) {
                 WriteBytes(t.AreaC() / ("take" + std::to_string(i) + ".wav"), "x");
             }
             WriteBytes(t.AreaC() / "keep.wav", "kept");
         },
         [](BusyWindowTest& t) {
             std::vector<QString> names;
-            for (int i = 0; i < 8; ++i) {
+            for (int i = 0; i < 12; ++i) {
                 names.push_back(QStringLiteral("take%1.wav").arg(i));
             }
             t.SelectInList(names);
