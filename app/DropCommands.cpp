@@ -123,7 +123,7 @@ bool CarriesRecorderItems(const QMimeData& mime) {
 
 void DropPcItemsOnRecorder(CMainFrame& frame, const std::vector<QString>& pcPaths,
                            const QString& deviceFolder) {
-    if (frame.m_bIdle != 1) {
+    if (!frame.MayUseDevice()) {
         return;
     }
     std::vector<QFileInfo> items;
@@ -162,7 +162,7 @@ void DropPcItemsOnRecorder(CMainFrame& frame, const std::vector<QString>& pcPath
 
 void DropRecorderItemsOnPc(CMainFrame& frame, const std::vector<QString>& devicePaths,
                            const QString& pcFolder) {
-    if (frame.m_bIdle != 1 || devicePaths.empty()) {
+    if (!frame.MayUseDevice() || devicePaths.empty()) {
         return;
     }
     CTmListView* list = frame.DeviceListView();
