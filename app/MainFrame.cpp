@@ -2,6 +2,7 @@
 #include "MainFrame.h"
 
 #include <QAction>
+#include <QActionGroup>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QCursor>
@@ -245,8 +246,23 @@ void CMainFrame::CreateMenus() {
              {{cmd::kSortNameDevice, "ID_SORT_NAME_DTE", nullptr, true},
               {cmd::kSortSizeDevice, "ID_SORT_SIZE_DTE", nullptr, true},
               {cmd::kSortKindDevice, "ID_SORT_KIND_DTE", nullptr, true}});
+    // Each view mode and each sort order is one choice of its group.
+    for (const auto& [first, last] : {std::pair{cmd::kViewLargeIconPc, cmd::kViewDetailsPc},
+                                      std::pair{cmd::kSortNamePc, cmd::kSortDatePc},
+                                      std::pair{cmd::kViewLargeIconDevice, cmd::kViewDetailsDevice},
+                                      std::pair{cmd::kSortNameDevice, cmd::kSortKindDevice}}) {
+        auto* group = new QActionGroup(view);  // owned by the menu
+        group->setExclusive(true);
+        for (int id = first; id <= last; ++id) {
+            if (QAction* action = m_router.ActionFor(id)) {
+                group->addAction(action);
+            }
+        }
+    }
     view->addSeparator();
-    addItems(view, "View", {{cmd::kRefresh, "ID_REFRESH_LIST", "F5"}});
+    addItems(view, "View",
+             {{cmd::kViewHiddenFiles, "ID_VIEW_HIDDEN_FILES", "Ctrl+H", true},
+              {cmd::kRefresh, "ID_REFRESH_LIST", "F5"}});
 
     QMenu* transfer = bar->addMenu(Text("MENU", "IDS_FILE_TRANSFER"));
     watch(transfer);

@@ -28,6 +28,8 @@ QMessageBox::Icon QtIcon(BoxIcon icon) {
             return QMessageBox::Question;
         case BoxIcon::Exclamation:
             return QMessageBox::Warning;
+        case BoxIcon::None:
+            return QMessageBox::NoIcon;
         case BoxIcon::Information:
             break;
     }
@@ -67,11 +69,12 @@ BoxAnswer ShowMessageBox(QWidget* parent, const QString& caption, const QString&
     return answer == QMessageBox::Yes ? BoxAnswer::Yes : BoxAnswer::No;
 }
 
-QString ChooseFileToOpen(QWidget* parent, const QString& caption, const QString& filter) {
+QString ChooseFileToOpen(QWidget* parent, const QString& caption, const QString& filter,
+                         const QString& folder) {
     if (DialogHook()) {
-        return DialogHook()(caption, filter);
+        return DialogHook()(caption, filter, folder);
     }
-    return QFileDialog::getOpenFileName(parent, caption, QString(), filter);
+    return QFileDialog::getOpenFileName(parent, caption, folder, filter);
 }
 
 void SetMessageBoxHook(MessageBoxHook hook) {

@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QSettings>
 
 #include "CommandIds.h"
 #include "MainFrame.h"
@@ -18,10 +19,35 @@
 #include "maintenance/MaintenanceCommands.h"
 #include "pcpane/FolderRemoval.h"
 #include "pcpane/PcListView.h"
+#include "pcpane/PcTreeView.h"
 
 namespace kemo::app {
 
+namespace {
+
+const QString kShowHiddenKey = QStringLiteral("Settings/ShowHiddenFiles");
+
+QSettings Profile() {
+    return QSettings(QStringLiteral("KEMO"), QStringLiteral("JOQ File Manager"));
+}
+
+}  // namespace
+
+// Hidden entries stay hidden until the user asks, as in other Linux file managers.
+CZLDDoc::CZLDDoc() : m_bShowHidden(Profile().value(kShowHiddenKey, false).toBool()) {}
+
 CZLDDoc::~CZLDDoc() = default;
+
+void CZLDDoc::SetShowHidden(bool show) {
+    m_bShowHidden = show;
+    Profile().setValue(kShowHiddenKey, show);
+    if (m_pPcTreeView != nullptr) {
+        // The tree reads its folders again and lists the selected one.
+        m_pPcTreeView->RefreshTree();
+    } else {
+        ReadPcFolder(m_strPcPath);
+    }
+}
 
 DeviceEntryList& CZLDDoc::NewDeviceEntries() {
     m_pDeviceEntries = std::make_unique<DeviceEntryList>();
@@ -32,10 +58,11 @@ DeviceEntryList& CZLDDoc::NewDeviceEntries() {
 void CZLDDoc::ReadPcFolder(const QString& folder) {
     auto entries = std::make_unique<PcEntryList>();
     SetPcPath(folder);
-    // Hidden entries stay hidden, as in every desktop file manager.
     const QDir dir(folder);
     const QFileInfoList found =
-        dir.entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System, QDir::Unsorted);
+        dir.entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System |
+                              (m_bShowHidden ? QDir::Hidden : QDir::Filters()),
+                          QDir::Unsorted);
     for (const QFileInfo& info : found) {
         PcEntry entry;
         entry.name = info.fileName();
@@ -230,6 +257,9 @@ bool CZLDDoc::OnCommand(int id) {
         case cmd::kFirmwareUpdate:
             UpdateFirmware(*this);
             return true;
+        case cmd::kViewHiddenFiles:
+            SetShowHidden(!m_bShowHidden);
+            return true;
         case cmd::kHelp:
         case cmd::kWebSite:
             return true;
@@ -255,6 +285,9 @@ bool CZLDDoc::OnUpdateCommand(int id, CommandState& state) {
             return true;
         case cmd::kHelp:
             state.enabled = true;
+            return true;
+        case cmd::kViewHiddenFiles:
+            state.checked = m_bShowHidden;
             return true;
         case cmd::kViewLargeIconDevice:
         case cmd::kViewSmallIconDevice:

@@ -26,7 +26,7 @@ using DeviceEntryList = std::vector<DeviceEntry>;
 
 class CZLDDoc : public CommandTarget {
 public:
-    CZLDDoc() = default;
+    CZLDDoc();
     ~CZLDDoc() override;
     CZLDDoc(const CZLDDoc&) = delete;
     CZLDDoc& operator=(const CZLDDoc&) = delete;
@@ -35,6 +35,10 @@ public:
     int m_nDeviceSortKey = 0;   // 0 name, 1 size, 2 type, 3 date
     int m_nPcViewMode = 3;
     int m_nPcSortKey = 0;
+
+    // Whether the PC side shows hidden (dot) entries; kept in the profile.
+    bool ShowHidden() const { return m_bShowHidden; }
+    void SetShowHidden(bool show);
 
     QString GetPcPath() const { return m_strPcPath; }
     void SetPcPath(const QString& path) { m_strPcPath = path; }
@@ -100,6 +104,7 @@ private:
     CZLDView* m_pPcTreeView = nullptr;
     CTSQView* m_pDeviceTreeView = nullptr;
     CMainFrame* m_pMainFrame = nullptr;
+    bool m_bShowHidden;
 };
 
 }  // namespace kemo::app

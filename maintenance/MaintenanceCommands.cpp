@@ -35,6 +35,24 @@ bool Confirmed(const char* captionKey, const char* textKey) {
                           BoxIcon::Question, BoxButtons::YesNo) == BoxAnswer::Yes;
 }
 
+// Whether the SYSTEM folder beside the program fits the queues, asked before the format so that
+// a folder too large never leaves the system storage formatted and empty. A missing folder is
+// reported after the format, as the installation always has.
+bool SystemFolderFits(CMainFrame& frame) {
+    const QString system = CZLDDoc::FindFileInFolder(ProgramFolder(), QStringLiteral("SYSTEM"));
+    if (system.isEmpty() || !QFileInfo(system).isDir()) {
+        return true;
+    }
+    frame.m_aFolderQueue.clear();
+    frame.ClearTransferQueue();
+    // The installation queues C:\system itself first.
+    const bool fits = frame.QueueFolder(QStringLiteral("C:\\system")) &&
+                      frame.QueueSystemFolder(system, QStringLiteral("C:\\system\\"));
+    frame.m_aFolderQueue.clear();
+    frame.ClearTransferQueue();
+    return fits;
+}
+
 }  // namespace
 
 void InitialiseSdCard(CZLDDoc& doc) {
@@ -73,6 +91,10 @@ void InstallSystem(CZLDDoc& doc) {
         ShowMessageBox(frame, kAppTitle, Text("ETC", "IDS_KEMO_CONNECTION_CHECK"), BoxIcon::Stop);
         return;
     }
+    if (!SystemFolderFits(*frame)) {
+        frame->ShowQueueFullMessage();
+        return;
+    }
     if (!Confirmed("IDS_FACTORY_DEFAULT", "IDS_MSG_SYSTEM_INIT")) {
         return;
     }
@@ -95,8 +117,9 @@ void UpdateFirmware(CZLDDoc& doc) {
     if (!Confirmed("IDS_FIRMWARE_UPDATE", "IDS_MSG_WARNING_FIRMUPDATE")) {
         return;
     }
-    const QString image = ChooseFileToOpen(nullptr, Text("ETC", "IDS_SELECT_A_FIRMWARE_FILE"),
-                                           QStringLiteral("Program file (*.bin);;All Files (*)"));
+    const QString image =
+        ChooseFileToOpen(nullptr, Text("ETC", "IDS_SELECT_A_FIRMWARE_FILE"),
+                         QStringLiteral("Program file (*.bin);;All Files (*)"), ProgramFolder());
     if (image.isEmpty()) {
         return;
     }
@@ -108,7 +131,7 @@ void UpdateFirmware(CZLDDoc& doc) {
     ShowMessageBox(nullptr, Text("MESSAGE_CAPTION", "IDS_FIRMWARE_UPDATE"),
                    Text("LOADSTRING", status == LinkStatus::Ok ? "IDS_MSG_SUCC_FIRMUPDATE"
                                                                : "IDS_MSG_FAIL_FIRMUPDATE"),
-                   BoxIcon::Information);
+                   BoxIcon::None);
 }
 
 }  // namespace kemo::app

@@ -58,6 +58,22 @@ bool RenameWithoutReplacing(const QString& oldPath, const QString& newPath) {
     return !PathIsTaken(newPath) && std::rename(from.constData(), to.constData()) == 0;
 }
 
+RenameRefusal RenameRefusalFor(const QString& oldName, const QString& newName, int error) {
+    switch (error) {
+        case EEXIST:
+        case ENOTEMPTY:
+            return {newName + Text("ETC", "IDS_THE_SAME_FILE_NAME_EXISTS"), true};
+        case EACCES:
+        case EPERM:
+        case EROFS:
+            return {oldName + Text("ETC", "IDS_RENAME_NOT_PERMITTED"), false};
+        default:
+            return {oldName + Text("ETC", "IDS_RENAME_FAILED") + QLatin1Char(' ') +
+                        qt_error_string(error),
+                    false};
+    }
+}
+
 bool CreatePcFolder(QWidget* parent, const QString& path) {
     if (QDir().mkdir(path)) {
         return true;

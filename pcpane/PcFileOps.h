@@ -24,6 +24,14 @@ bool PathIsTaken(const QString& path);
 // Renames; never replaces anything that is already at the new path.
 bool RenameWithoutReplacing(const QString& oldPath, const QString& newPath);
 
+// Why a rename was refused, in the user's words: the new name is taken (then the user may type
+// another), no permission, or the system's own reason.
+struct RenameRefusal {
+    QString text;
+    bool editAgain = false;
+};
+RenameRefusal RenameRefusalFor(const QString& oldName, const QString& newName, int error);
+
 // Creates the folder; tells the user when it could not be made.
 bool CreatePcFolder(QWidget* parent, const QString& path);
 

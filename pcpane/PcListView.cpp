@@ -94,6 +94,19 @@ CPcListView::CPcListView(CMainFrame& frame, CZLDDoc& document, QWidget* parent)
     m_stack->addWidget(m_details);
     connect(m_selection, &QItemSelectionModel::selectionChanged, this,
             &CPcListView::UpdateStatusStrip);
+    // A click on a column header sorts by it, folders first under every key.
+    m_details->header()->setSectionsClickable(true);
+    m_details->header()->setSortIndicatorShown(true);
+    connect(m_details->header(), &QHeaderView::sectionClicked, this, [this](int column) {
+        m_doc.m_nPcSortKey = std::clamp(column, 0, 3);
+        ResortByCurrentKey();
+    });
+    // Double-click and Enter open a folder.
+    for (QAbstractItemView* view :
+         {static_cast<QAbstractItemView*>(m_details), static_cast<QAbstractItemView*>(m_icons)}) {
+        connect(view, &QAbstractItemView::activated, this,
+                [this](const QModelIndex& index) { OpenRow(index.row()); });
+    }
     connect(m_model, &QStandardItemModel::itemChanged, this, &CPcListView::OnItemChanged);
     SetViewMode(m_doc.m_nPcViewMode);
 }
@@ -116,13 +129,13 @@ void CPcListView::Refill() {
         for (std::size_t index : m_order) {
             const PcEntry& entry = (*entries)[index];
             auto* name = new QStandardItem(provider.icon(QFileInfo(entry.path)), entry.name);
-            auto* size = new QStandardItem(entry.isFolder ? QString() : FormatSize(entry.size));
+            auto* size = new QStandardItem(entry.size > 0 ? FormatSize(entry.size) : QString());
             size->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
             auto* type = new QStandardItem(entry.type);
-            auto* date = new QStandardItem(entry.modified != 0
-                                               ? QDateTime::fromSecsSinceEpoch(entry.modified)
-                                                     .toString(QStringLiteral("yyyy-MM-dd HH:mm"))
-                                               : QString());
+            auto* date = new QStandardItem(
+                entry.modified != 0 ? QDateTime::fromSecsSinceEpoch(entry.modified)
+                                          .toString(QStringLiteral("yyyy-MM-dd  HH:mm:ss"))
+                                    : QString());
             for (QStandardItem* column : {size, type, date}) {
                 column->setEditable(false);
             }
@@ -150,6 +163,17 @@ void CPcListView::ResortByCurrentKey() {
         Refill();
         return;
     }
+    // The same entries stay selected, wherever the new order puts them.
+    std::vector<std::size_t> selected;
+    for (int row : SelectedRows()) {
+        selected.push_back(m_order[static_cast<std::size_t>(row)]);
+    }
+    const QModelIndex current = m_selection->currentIndex();
+    constexpr std::size_t kNone = static_cast<std::size_t>(-1);
+    const std::size_t currentEntry =
+        current.isValid() && current.row() < static_cast<int>(m_order.size())
+            ? m_order[static_cast<std::size_t>(current.row())]
+            : kNone;
     const int key = m_doc.m_nPcSortKey;
     std::stable_sort(m_order.begin(), m_order.end(), [&](std::size_t a, std::size_t b) {
         const PcEntry& x = (*entries)[a];
@@ -169,6 +193,21 @@ void CPcListView::ResortByCurrentKey() {
         }
     });
     Refill();
+    m_details->header()->setSortIndicator(std::clamp(key, 0, 3), Qt::AscendingOrder);
+    if (selected.empty() && currentEntry == kNone) {
+        return;
+    }
+    QItemSelection rows;
+    for (int row = 0; row < static_cast<int>(m_order.size()); ++row) {
+        const std::size_t entry = m_order[static_cast<std::size_t>(row)];
+        if (currentEntry == entry) {
+            m_selection->setCurrentIndex(m_model->index(row, 0), QItemSelectionModel::NoUpdate);
+        }
+        if (std::find(selected.begin(), selected.end(), entry) != selected.end()) {
+            rows.select(m_model->index(row, 0), m_model->index(row, m_model->columnCount() - 1));
+        }
+    }
+    m_selection->select(rows, QItemSelectionModel::ClearAndSelect);
 }
 
 std::vector<int> CPcListView::SelectedRows() const {
@@ -460,6 +499,23 @@ void CPcListView::StartFolderDownload() {
     m_frame.StartOperation(0, 1, 4);
 }
 
+void CPcListView::OpenRow(int row) {
+    const PcEntryList* entries = m_doc.GetPcEntries();
+    if (entries == nullptr || row < 0 || row >= static_cast<int>(m_order.size())) {
+        return;
+    }
+    const PcEntry& entry = (*entries)[m_order[static_cast<std::size_t>(row)]];
+    if (!entry.isFolder) {
+        return;
+    }
+    const QString path = entry.path;
+    m_frame.PcTreeView()->ShowFolder(path);
+}
+
+QString CPcListView::ParentOfShown() const {
+    return CZLDView::FolderAbove(m_doc.GetPcPath());
+}
+
 // ---- local file operations ---------------------------------------------------------------------
 
 QAbstractItemView* CPcListView::CurrentView() const {
@@ -553,10 +609,13 @@ void CPcListView::RenameEntry(const QString& oldName, const QString& typed) {
     }
     const bool isFolder = QFileInfo(oldPath).isDir();
     if (!RenameWithoutReplacing(oldPath, newPath)) {
-        const QString reason = qt_error_string(errno);
-        ShowMessageBox(this, Text("MESSAGE_CAPTION", "IDS_ERROR_OCCURS_DURING_RENAMING"),
-                       QStringLiteral("'") + oldName + QStringLiteral("': ") + reason,
-                       BoxIcon::Stop);
+        const RenameRefusal refusal = RenameRefusalFor(oldName, typed, errno);
+        if (refusal.editAgain) {
+            refuse("IDS_RENAME", refusal.text);
+        } else {
+            ShowMessageBox(this, Text("MESSAGE_CAPTION", "IDS_ERROR_OCCURS_DURING_RENAMING"),
+                           refusal.text, BoxIcon::Stop);
+        }
         return;
     }
     if (isFolder) {
@@ -753,6 +812,11 @@ bool CPcListView::OnCommand(int id) {
         case cmd::kRefresh:
             m_frame.RefreshAllPanes();
             return true;
+        case cmd::kFolderUp:
+            if (const QString parent = ParentOfShown(); !parent.isEmpty()) {
+                m_frame.PcTreeView()->ShowFolder(parent);
+            }
+            return true;
         default:
             return false;
     }
@@ -780,6 +844,9 @@ bool CPcListView::OnUpdateCommand(int id, CommandState& state) {
         }
         case cmd::kRefresh:
             state.enabled = true;
+            return true;
+        case cmd::kFolderUp:
+            state.enabled = !ParentOfShown().isEmpty();
             return true;
         default:
             return false;

@@ -96,6 +96,10 @@ private:
     static QString SkippedNote(const QStringList& empty, const QStringList& links);
     // To the Trash where the volume has one, unless asked to delete for good.
     void StartDelete(bool permanently);
+    // Opens the folder of the row (double-click, Enter): the tree walks to it and lists it.
+    void OpenRow(int row);
+    // The folder above the one shown; empty at the root.
+    QString ParentOfShown() const;
     void StartNewFolder();
     void OnItemChanged(QStandardItem* item);
     void RenameEntry(const QString& oldName, const QString& typed);

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "PcTreeView.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFileIconProvider>
 #include <QMenu>
@@ -10,6 +11,7 @@
 #include <QTreeWidgetItemIterator>
 
 #include <algorithm>
+#include <cerrno>
 
 #include "PcFileOps.h"
 #include "PcListView.h"
@@ -30,9 +32,14 @@ namespace {
 constexpr int kPathRole = Qt::UserRole + 1;
 const QString kPlaceholder = QStringLiteral("\x01");
 
-bool HasSubfolders(const QString& path) {
+// The folders the tree shows: hidden ones only when the user asked for them.
+QDir::Filters FolderFilter(bool showHidden) {
+    return QDir::Dirs | QDir::NoDotAndDotDot | (showHidden ? QDir::Hidden : QDir::Filters());
+}
+
+bool HasSubfolders(const QString& path, bool showHidden) {
     QDir dir(path);
-    return !dir.entryList(QDir::Dirs | QDir::NoDotAndDotDot).isEmpty();
+    return !dir.entryList(FolderFilter(showHidden)).isEmpty();
 }
 
 bool IsPlaceholder(const QTreeWidgetItem* node) {
@@ -79,7 +86,26 @@ CZLDView::CZLDView(CMainFrame& frame, CZLDDoc& document, QWidget* parent)
         }
     });
     connect(m_tree, &QTreeWidget::itemChanged, this, &CZLDView::OnItemChanged);
-    connect(m_tree, &QTreeWidget::itemExpanded, this, &CZLDView::FillChildren);
+    // Opening or closing a node selects it, so a command never acts on a node out of sight.
+    connect(m_tree, &QTreeWidget::itemExpanded, this, [this](QTreeWidgetItem* node) {
+        FillChildren(node);
+        if (!m_filling) {
+            m_tree->setCurrentItem(node);
+        }
+    });
+    connect(m_tree, &QTreeWidget::itemCollapsed, this, [this](QTreeWidgetItem* node) {
+        if (!m_filling) {
+            m_tree->setCurrentItem(node);
+        }
+    });
+    // The caption lights while either PC pane has the focus.
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+        bool active = false;
+        for (QWidget* w = now; w != nullptr && !active; w = w->parentWidget()) {
+            active = w == this || w == m_frame.PcListView();
+        }
+        SetCaptionIcon(active);
+    });
     connect(m_tree, &QTreeWidget::currentItemChanged, this,
             [this](QTreeWidgetItem* current, QTreeWidgetItem*) { OnSelectionChanged(current); });
 }
@@ -91,7 +117,15 @@ void CZLDView::resizeEvent(QResizeEvent*) {
 void CZLDView::paintEvent(QPaintEvent*) {
     const QIcon icon = QIcon::fromTheme(QStringLiteral("computer"),
                                         style()->standardIcon(QStyle::SP_ComputerIcon));
-    PaintCaptionStrip(*this, icon, QIcon::Normal, Text("PC ROOT", "IDS_MY_COMPUTER"));
+    PaintCaptionStrip(*this, icon, m_captionActive ? QIcon::Normal : QIcon::Disabled,
+                      Text("PC ROOT", "IDS_MY_COMPUTER"));
+}
+
+void CZLDView::SetCaptionIcon(bool active) {
+    if (m_captionActive != active) {
+        m_captionActive = active;
+        update(QRect(0, 0, width(), kCaptionHeight));
+    }
 }
 
 void CZLDView::AddDrives() {
@@ -131,7 +165,7 @@ void CZLDView::AddDrives() {
         auto* node = new QTreeWidgetItem(m_tree, QStringList{drive.label});  // owned by the tree
         node->setIcon(0, drive.icon);
         node->setData(0, kPathRole, drive.path);
-        if (HasSubfolders(drive.path)) {
+        if (HasSubfolders(drive.path, m_doc.ShowHidden())) {
             new QTreeWidgetItem(node, QStringList{kPlaceholder});  // owned by its parent
         }
     }
@@ -149,13 +183,13 @@ void CZLDView::FillChildren(QTreeWidgetItem* node) {
     qDeleteAll(node->takeChildren());
     const QString path = node->data(0, kPathRole).toString();
     const QFileInfoList folders =
-        QDir(path).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name | QDir::IgnoreCase);
+        QDir(path).entryInfoList(FolderFilter(m_doc.ShowHidden()), QDir::Name | QDir::IgnoreCase);
     for (const QFileInfo& folder : folders) {
         auto* child = new QTreeWidgetItem(node, QStringList{folder.fileName()});  // owned by node
         child->setIcon(0, provider.icon(QFileIconProvider::Folder));
         child->setData(0, kPathRole, folder.filePath());
         child->setFlags(child->flags() | Qt::ItemIsEditable);
-        if (HasSubfolders(folder.filePath())) {
+        if (HasSubfolders(folder.filePath(), m_doc.ShowHidden())) {
             new QTreeWidgetItem(child, QStringList{kPlaceholder});
         }
     }
@@ -172,12 +206,22 @@ void CZLDView::RunFirstUpdate() {
 }
 
 void CZLDView::RefreshTree() {
-    const QString selected = SelectedFolder();
+    QString folder = SelectedFolder().isEmpty() ? QDir::homePath() : SelectedFolder();
+    // A folder gone meanwhile gives way to its nearest parent that is still there.
+    while (!QFileInfo(folder).isDir() && folder != QStringLiteral("/") && !folder.isEmpty()) {
+        folder = QFileInfo(QDir::cleanPath(folder)).path();
+    }
     const bool blocked = m_tree->blockSignals(true);
     m_tree->clear();
     AddDrives();
+    m_tree->setCurrentItem(nullptr);
     m_tree->blockSignals(blocked);
-    RevealFolder(selected.isEmpty() ? QDir::homePath() : selected);
+    if (!RevealFolder(folder)) {
+        RevealFolder(QDir::homePath());
+    }
+    if (QTreeWidgetItem* node = m_tree->currentItem()) {
+        node->setExpanded(true);
+    }
 }
 
 bool CZLDView::RevealFolder(const QString& folder) {
@@ -195,16 +239,24 @@ bool CZLDView::RevealFolder(const QString& folder) {
             best = drive;
         }
     }
+    const auto childOnTheWay = [&wanted](QTreeWidgetItem* parent) -> QTreeWidgetItem* {
+        for (int i = 0; i < parent->childCount(); ++i) {
+            const QString path = QDir::cleanPath(parent->child(i)->data(0, kPathRole).toString());
+            if (wanted == path || wanted.startsWith(path + QLatin1Char('/'))) {
+                return parent->child(i);
+            }
+        }
+        return nullptr;
+    };
     QTreeWidgetItem* node = best;
     while (node != nullptr && QDir::cleanPath(node->data(0, kPathRole).toString()) != wanted) {
+        const bool wasOpen = node->isExpanded();
         node->setExpanded(true);
-        QTreeWidgetItem* next = nullptr;
-        for (int i = 0; i < node->childCount(); ++i) {
-            const QString path = QDir::cleanPath(node->child(i)->data(0, kPathRole).toString());
-            if (wanted == path || wanted.startsWith(path + QLatin1Char('/'))) {
-                next = node->child(i);
-                break;
-            }
+        QTreeWidgetItem* next = childOnTheWay(node);
+        if (next == nullptr && wasOpen) {
+            // Opened before the folder was made elsewhere: read it again.
+            FillChildren(node);
+            next = childOnTheWay(node);
         }
         node = next;
     }
@@ -215,6 +267,13 @@ bool CZLDView::RevealFolder(const QString& folder) {
     m_tree->setCurrentItem(node);
     m_tree->scrollToItem(node);
     return moved;
+}
+
+void CZLDView::ShowFolder(const QString& folder) {
+    if (!RevealFolder(folder) && !SamePath(SelectedFolder(), folder)) {
+        // Not in the tree (hidden, or below no drive): the list shows it all the same.
+        m_doc.ReadPcFolder(QDir::cleanPath(folder));
+    }
 }
 
 QString CZLDView::SelectedFolder() const {
@@ -233,6 +292,15 @@ void CZLDView::OnSelectionChanged(QTreeWidgetItem* current) {
         // The loading window goes at its next tick once the first folder is listed.
         CLoadingWnd::SetTickCounter(58);
     }
+}
+
+QString CZLDView::FolderAbove(const QString& folder) {
+    const QString clean = QDir::cleanPath(folder);
+    if (folder.isEmpty() || clean == QStringLiteral("/")) {
+        return QString();
+    }
+    const QString parent = QFileInfo(clean).path();
+    return parent.isEmpty() ? QStringLiteral("/") : parent;
 }
 
 bool CZLDView::IsDriveNode(const QTreeWidgetItem* node) {
@@ -310,7 +378,7 @@ void CZLDView::Relabel(QTreeWidgetItem* node, const QString& path) {
     node->setData(0, kPathRole, QDir::cleanPath(path));
     // The paths below changed with it: they are read again when the node is opened.
     qDeleteAll(node->takeChildren());
-    if (HasSubfolders(path)) {
+    if (HasSubfolders(path, m_doc.ShowHidden())) {
         new QTreeWidgetItem(node, QStringList{kPlaceholder});  // owned by node
     }
     node->setExpanded(false);
@@ -408,10 +476,15 @@ void CZLDView::OnNodeRenamed(QTreeWidgetItem* node, const QString& typed) {
         return;
     }
     const QString newPath = ChildPath(parent, typed);
-    if (PathIsTaken(newPath) || !RenameWithoutReplacing(oldPath, newPath)) {
+    const bool taken = PathIsTaken(newPath);
+    if (taken || !RenameWithoutReplacing(oldPath, newPath)) {
+        const RenameRefusal refusal =
+            RenameRefusalFor(node->text(0), typed, taken ? EEXIST : errno);
         ShowMessageBox(this, Text("MESSAGE_CAPTION", "IDS_ERROR_OCCURS_DURING_RENAMING"),
-                       typed + Text("ETC", "IDS_THE_SAME_FILE_NAME_EXISTS"), BoxIcon::Stop);
-        BeginRename(node);
+                       refusal.text, BoxIcon::Stop);
+        if (refusal.editAgain) {
+            BeginRename(node);
+        }
         return;
     }
     const QString shown = m_doc.GetPcPath();
@@ -496,9 +569,8 @@ bool CZLDView::OnCommand(int id) {
             }
             return true;
         case cmd::kFolderUp:
-            if (QTreeWidgetItem* node = m_tree->currentItem();
-                node != nullptr && node->parent() != nullptr) {
-                m_tree->setCurrentItem(node->parent());
+            if (const QString parent = FolderAbove(SelectedFolder()); !parent.isEmpty()) {
+                ShowFolder(parent);
             }
             return true;
         case cmd::kRefresh:
@@ -522,8 +594,7 @@ bool CZLDView::OnUpdateCommand(int id, CommandState& state) {
             state.enabled = idle && node != nullptr && !IsDriveNode(node);
             return true;
         case cmd::kFolderUp:
-            state.enabled =
-                m_tree->currentItem() != nullptr && m_tree->currentItem()->parent() != nullptr;
+            state.enabled = !FolderAbove(SelectedFolder()).isEmpty();
             return true;
         case cmd::kRefresh:
             state.enabled = true;

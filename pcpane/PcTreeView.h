@@ -31,6 +31,13 @@ public:
     // when that did not happen (the folder was already selected or is not in the tree).
     bool RevealFolder(const QString& folder);
     QString SelectedFolder() const;
+    // Shows the folder in the list, through the tree when the tree holds it.
+    void ShowFolder(const QString& folder);
+    // The folder above; empty for the root.
+    static QString FolderAbove(const QString& folder);
+    // Lights the caption while a PC pane is active.
+    void SetCaptionIcon(bool active);
+    bool CaptionActive() const { return m_captionActive; }
     // Every loaded node of the folder (home also lies below /, so a folder can show twice).
     std::vector<QTreeWidgetItem*> FindNodesByPath(const QString& path) const;
     // A folder made elsewhere: a node under each loaded parent; an unloaded parent gets its
@@ -70,6 +77,7 @@ private:
     CZLDDoc& m_doc;
     QTreeWidget* m_tree;
     bool m_firstListed = false;
+    bool m_captionActive = false;
     bool m_filling = false;  // labels set by the program, not typed
     QTreeWidgetItem* m_contextNode = nullptr;
 };

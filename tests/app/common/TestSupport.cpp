@@ -121,7 +121,8 @@ QString TextOf(const char* key) {
 }
 
 void PrintTo(const Box& box, std::ostream* out) {
-    static constexpr const char* kIcons[] = {"stop", "question", "exclamation", "information"};
+    static constexpr const char* kIcons[] = {"stop", "question", "exclamation", "information",
+                                             "no icon"};
     *out << "{\"" << box.caption.toStdString() << "\", \"" << box.text.toStdString() << "\", "
          << kIcons[static_cast<int>(box.icon)]
          << (box.buttons == BoxButtons::YesNo         ? ", yes/no}"

@@ -41,7 +41,8 @@ QString Named(const char* section, const char* key) {
 PcTest::PcTest()
     : m_previousDirectory(QDir::currentPath()),
       m_previousHome(qgetenv("HOME")),
-      m_previousDataHome(qgetenv("XDG_DATA_HOME")) {
+      m_previousDataHome(qgetenv("XDG_DATA_HOME")),
+      m_previousConfigHome(qgetenv("XDG_CONFIG_HOME")) {
     std::string pattern = (fs::temp_directory_path() / "kemo-pc-XXXXXX").string();
     if (::mkdtemp(pattern.data()) == nullptr) {
         ADD_FAILURE() << "no temporary folder";
@@ -55,6 +56,8 @@ PcTest::PcTest()
     fs::create_directories(Home());
     qputenv("HOME", QFile::encodeName(Q(Home())));
     qunsetenv("XDG_DATA_HOME");
+    // The profile too: what one test chooses is not the next one's start.
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(Q(Home() / ".config")));
     WriteBytes(m_root / "wd" / "KEMO_def.txt",
                NamedCatalog({{"FILE_ETC/IDS_NEW_FOLDER", "New Folder"}}));
     WriteBytes(m_root / "recorder" / "recorder.ini",
@@ -75,6 +78,7 @@ PcTest::~PcTest() {
     SetMessageBoxHook(nullptr);
     QDir::setCurrent(m_previousDirectory);
     qputenv("HOME", m_previousHome);
+    qputenv("XDG_CONFIG_HOME", m_previousConfigHome);
     if (m_previousDataHome.isEmpty()) {
         qunsetenv("XDG_DATA_HOME");
     } else {

@@ -100,6 +100,7 @@ private:
     QString m_previousDirectory;
     QByteArray m_previousHome;
     QByteArray m_previousDataHome;
+    QByteArray m_previousConfigHome;
     platform::ScopedVirtualClock m_clock;
     std::unique_ptr<recorder::AttachedRecorder> m_recorder;
     std::unique_ptr<CZLDApp> m_app;

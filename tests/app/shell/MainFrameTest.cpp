@@ -2,6 +2,7 @@
 // The main window as the user first sees it: menus, toolbar and state window in the catalog's
 // words, one instance only, and the device commands that only an idle, connected frame allows.
 #include <QAction>
+#include <QActionGroup>
 #include <QApplication>
 #include <QLayout>
 #include <QMenu>
@@ -54,7 +55,7 @@ TEST_F(MainFrameTest, MenusShowTheCatalogTextsInTheirPlaces) {
 
     const QList<QAction*> view = top[1]->menu()->actions();
     EXPECT_EQ(Captions(view), (Texts{"MENU/IDS_POP_MY_COMPUTER", "MENU/IDS_POP_KEMO_DEVICE", "-",
-                                     "View/ID_REFRESH_LIST"}));
+                                     "View/ID_VIEW_HIDDEN_FILES", "View/ID_REFRESH_LIST"}));
     QMenu* pc = SubMenu(view, 0);
     QMenu* device = SubMenu(view, 1);
     ASSERT_NE(pc, nullptr);
@@ -250,6 +251,31 @@ TEST_F(MainFrameTest, PcViewCommandsSwitchTheListAndMoveTheRadioMark) {
         EXPECT_EQ(list->IconView()->isVisibleTo(list), !row.details) << row.command;
         for (int other = cmd::kViewLargeIconPc; other <= cmd::kViewDetailsPc; ++other) {
             EXPECT_EQ(router.StateOf(other).checked, other == row.command) << other;
+        }
+    }
+}
+
+TEST_F(MainFrameTest, ViewAndSortItemsAreRadioGroupsOfOneChoiceEach) {
+    Start();
+    CommandRouter& router = App().Router();
+    const std::vector<std::vector<int>> groups = {
+        {cmd::kViewLargeIconPc, cmd::kViewSmallIconPc, cmd::kViewListPc, cmd::kViewDetailsPc},
+        {cmd::kSortNamePc, cmd::kSortSizePc, cmd::kSortKindPc, cmd::kSortDatePc},
+        {cmd::kViewLargeIconDevice, cmd::kViewSmallIconDevice, cmd::kViewListDevice,
+         cmd::kViewDetailsDevice},
+        {cmd::kSortNameDevice, cmd::kSortSizeDevice, cmd::kSortKindDevice}};
+    for (const std::vector<int>& group : groups) {
+        QActionGroup* shared = router.ActionFor(group.front())->actionGroup();
+        ASSERT_NE(shared, nullptr) << group.front();
+        EXPECT_TRUE(shared->isExclusive());
+        for (int chosen : group) {
+            router.ActionFor(chosen)->trigger();
+            for (int id : group) {
+                QAction* action = router.ActionFor(id);
+                EXPECT_EQ(action->actionGroup(), shared) << id;
+                EXPECT_EQ(action->isChecked(), id == chosen)
+                    << "chose " << chosen << ", item " << id;
+            }
         }
     }
 }
