@@ -82,6 +82,7 @@ TEST_F(KeysTest, MenusShowTheirKeys) {
         {"FILE/ID_FOLDER_NEW", {QStringLiteral("Ctrl+Shift+N")}},
         {"FILE/ID_FOLDER_PREV", {QStringLiteral("Backspace"), QStringLiteral("Alt+Up")}},
         {"FILE/ID_APP_EXIT", {QStringLiteral("Ctrl+Q")}},
+        {"View/ID_VIEW_HIDDEN_FILES", {QStringLiteral("Ctrl+H")}},
         {"View/ID_REFRESH_LIST", {QStringLiteral("F5")}},
         {"KEMO DEVICE/IDM_CHECK_CONNECT", {QStringLiteral("F9")}},
     };
