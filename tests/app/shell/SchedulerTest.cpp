@@ -336,6 +336,35 @@ TEST_F(SchedulerTest, SystemInstallationFormatsAndCopiesTheSystemFolder) {
     EXPECT_EQ(Frame().m_bIdle, 1);
 }
 
+TEST_F(SchedulerTest, CancelledSystemInstallationStopsAfterItsFileAndShowsWhatIsThere) {
+    const ScopedSystemFolder system;
+    const std::string first = PatternBytes(200'000, 42);
+    WriteBytes(system.Path() / "a.bin", first);
+    WriteBytes(system.Path() / "b.bin", PatternBytes(200'000, 43));
+    ASSERT_NO_FATAL_FAILURE(Start());
+
+    Frame().StartFormat(0, QStringLiteral("System"));
+    bool cancelled = false;
+    ASSERT_TRUE(RunScheduler([&] {
+        if (!cancelled && Frame().m_pProgressDlg) {
+            ASSERT_TRUE(Frame().m_pProgressDlg->CancelEnabled());
+            Frame()
+                .m_pProgressDlg->findChild<QDialogButtonBox*>()
+                ->button(QDialogButtonBox::Cancel)
+                ->click();
+            cancelled = true;
+        }
+    }));
+    ASSERT_TRUE(cancelled);
+    EXPECT_EQ(EntryNames(AreaC() / "system"), (Names{"a.bin"}));
+    EXPECT_TRUE(HoldsBytes(AreaC() / "system" / "a.bin", first));
+    EXPECT_TRUE(Boxes().empty()) << "no word of a finished installation";
+    EXPECT_EQ(Frame().m_bIdle, 1);
+    const CDeviceTreeCtrl* tree = Frame().DeviceTreeView()->Tree();
+    EXPECT_NE(tree->FindNodeByPath(QStringLiteral("C:\\system")), nullptr)
+        << "the rebuilt tree shows the folder that was made";
+}
+
 TEST_F(SchedulerTest, SystemFolderIsFoundWhateverTheCaseOfItsName) {
     const ScopedSystemFolder system("system");
     WriteBytes(system.Path() / "boot.bin", "boot");
