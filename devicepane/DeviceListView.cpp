@@ -522,13 +522,16 @@ void CTmListView::OnDoubleClicked(int row) {
     if (path.startsWith(QLatin1Char('D'))) {
         if (!tree->ShowStorageInfo(QStringLiteral("D"))) {
             // Selecting C: lists it and may find the recorder gone, which empties the tree:
-            // the SD card node is looked up only afterwards.
+            // the SD card node is looked up only afterwards, and when it is gone so is the
+            // recorder, which the user has been told.
             if (QTreeWidgetItem* system = tree->FindNodeByPath(QStringLiteral("C:\\"))) {
                 tree->SelectNode(system);
             }
-            tree->RemoveChildren(tree->FindNodeByPath(QStringLiteral("D:\\")));
-            ShowMessageBox(this, Text("MESSAGE_CAPTION", "IDS_SD_MEMORY_CARD_INSERT"),
-                           Text("LOADSTRING", "IDS_MSG_SD_NOT_INSERTED"), BoxIcon::Stop);
+            if (QTreeWidgetItem* sdCard = tree->FindNodeByPath(QStringLiteral("D:\\"))) {
+                tree->RemoveChildren(sdCard);
+                ShowMessageBox(this, Text("MESSAGE_CAPTION", "IDS_SD_MEMORY_CARD_INSERT"),
+                               Text("LOADSTRING", "IDS_MSG_SD_NOT_INSERTED"), BoxIcon::Stop);
+            }
             return;
         }
     }

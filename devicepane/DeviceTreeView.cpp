@@ -334,13 +334,16 @@ void CDeviceTreeCtrl::OnSelectionChanged(QTreeWidgetItem* node) {
             return;
         }
         // Selecting C: lists it and may find the recorder gone, which empties the tree: the
-        // SD card node is looked up only afterwards.
+        // SD card node is looked up only afterwards, and when it is gone so is the recorder,
+        // which the user has been told.
         if (QTreeWidgetItem* system = FindNodeByPath(QStringLiteral("C:\\"))) {
             SelectNode(system);
         }
-        RemoveChildren(FindNodeByPath(QStringLiteral("D:\\")));
-        ShowMessageBox(this, Text("MESSAGE_CAPTION", "IDS_SD_MEMORY_CARD_INSERT"),
-                       Text("LOADSTRING", "IDS_MSG_SD_NOT_INSERTED"), BoxIcon::Stop);
+        if (QTreeWidgetItem* sdCard = FindNodeByPath(QStringLiteral("D:\\"))) {
+            RemoveChildren(sdCard);
+            ShowMessageBox(this, Text("MESSAGE_CAPTION", "IDS_SD_MEMORY_CARD_INSERT"),
+                           Text("LOADSTRING", "IDS_MSG_SD_NOT_INSERTED"), BoxIcon::Stop);
+        }
     }
 }
 

@@ -24,6 +24,7 @@
 #include "devicepane/DeviceTreeView.h"
 #include "link/DeviceLink.h"
 #include "link/DeviceText.h"
+#include "recorder/EmulatedRecorder.h"
 #include "recorder/EmulatedRecorderInterface.h"
 #include "recorder/RecorderConfig.h"
 
@@ -153,6 +154,10 @@ void DeviceBrowserTest::Plug() {
     m_recorder.reset();
     m_recorder = std::make_unique<recorder::AttachedRecorder>(
         recorder::LoadRecorderConfig(m_recorderRoot, m_codePage));
+}
+
+recorder::FaultPlan& DeviceBrowserTest::Faults() {
+    return m_recorder->Recorder().Faults();
 }
 
 void DeviceBrowserTest::Unplug() {

@@ -33,7 +33,8 @@ inline void PrintTo(const QString& text, std::ostream* out) {
 
 namespace kemo::recorder {
 class AttachedRecorder;
-}
+struct FaultPlan;
+}  // namespace kemo::recorder
 
 namespace kemo::app {
 class CDeviceTreeCtrl;
@@ -88,6 +89,8 @@ protected:
 
     void Plug();
     void Unplug();
+    // The plugged-in recorder's faults, armed between calls.
+    recorder::FaultPlan& Faults();
 
     // The program.
     CZLDApp& App() { return *m_app; }
