@@ -3,6 +3,7 @@
 // and the menus show them.
 #include <QAction>
 #include <QApplication>
+#include <QDir>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
@@ -111,6 +112,32 @@ TEST_F(KeysTest, EnterOpensADeviceFolderAndBackspaceOrAltUpGoBack) {
             << QKeySequence(back.key | back.modifiers).toString().toStdString();
         EXPECT_EQ(Frame().DeviceListView()->ShownNames(),
                   std::vector<QString>{QStringLiteral("VOICE")});
+    }
+    EXPECT_TRUE(Boxes().empty());
+}
+
+TEST_F(KeysTest, EnterOpensAPcFolderAndBackspaceOrAltUpGoBack) {
+    WriteBytes(Pc("album/song.mp3"), "song");
+    ASSERT_NO_FATAL_FAILURE(Start());
+    const QString pc = QString::fromStdString((Root() / "pc").string());
+    App().Document()->ReadPcFolder(pc);
+    CPcListView* list = Frame().PcListView();
+    QTreeView* view = list->DetailsView();
+    ASSERT_NO_FATAL_FAILURE(Focus(view));
+
+    for (const Qt::Key back : {Qt::Key_Backspace, Qt::Key_Up}) {
+        const std::vector<QString> names = list->ShownNames();
+        const auto album = std::find(names.begin(), names.end(), QStringLiteral("album"));
+        ASSERT_NE(album, names.end());
+        view->setCurrentIndex(list->Model()->index(static_cast<int>(album - names.begin()), 0));
+        Press(view, Qt::Key_Return);
+        EXPECT_EQ(QDir::cleanPath(App().Document()->GetPcPath()), pc + QStringLiteral("/album"));
+        EXPECT_EQ(list->ShownNames(), std::vector<QString>{QStringLiteral("song.mp3")});
+
+        ASSERT_NO_FATAL_FAILURE(Focus(view));
+        Press(view, back, back == Qt::Key_Up ? Qt::AltModifier : Qt::NoModifier);
+        EXPECT_EQ(QDir::cleanPath(App().Document()->GetPcPath()), pc);
+        ASSERT_NO_FATAL_FAILURE(Focus(view));
     }
     EXPECT_TRUE(Boxes().empty());
 }
