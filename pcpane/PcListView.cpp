@@ -24,6 +24,7 @@
 #include <optional>
 
 #include "PcFileOps.h"
+#include "PcProperties.h"
 #include "PcTreeView.h"
 #include "app/CommandIds.h"
 #include "app/DragAndDrop.h"
@@ -693,6 +694,8 @@ void CPcListView::contextMenuEvent(QContextMenuEvent* event) {
 }
 
 void CPcListView::OpenContextMenu(const QPoint& global) {
+    QAbstractItemView* view = CurrentView();
+    m_hitRow = view->indexAt(view->viewport()->mapFromGlobal(global)).row();
     // The selection, not what lies under the mouse, chooses the menu.
     if (SelectedCount() == 0) {
         OpenBackgroundMenu(global);
@@ -710,12 +713,19 @@ void CPcListView::OpenItemMenu(const QPoint& global) {
     menu.addSeparator();
     QAction* download = menu.addAction(Text(section, "ID_FILE_DOWNLOAD "));
     QAction* folderDownload = menu.addAction(Text(section, "ID_FOLDER_DOWNLOAD "));
+    menu.addSeparator();
+    QAction* properties = menu.addAction(Text(section, "ID_INFORMATION "));
     const bool idle = m_frame.m_bIdle == 1;
-    rename->setEnabled(idle && SelectedCount() == 1);
-    remove->setEnabled(idle);
+    const bool writable = !CZLDView::IsOnCdRom(m_doc.GetPcPath());
+    rename->setEnabled(idle && writable && SelectedCount() == 1);
+    remove->setEnabled(idle && writable);
     download->setEnabled(idle && !AnySelected(true));
     folderDownload->setEnabled(idle && !AnySelected(false));
+    properties->setEnabled(SelectedCount() == 1);
     QAction* chosen = menu.exec(global);
+    if (chosen == properties) {
+        OnCommand(cmd::kProperties);
+    }
     if (chosen == rename) {
         OnCommand(cmd::kFileRename);
     } else if (chosen == remove) {
@@ -732,7 +742,7 @@ void CPcListView::OpenBackgroundMenu(const QPoint& global) {
     const char* section = "LIST UP BACK CONTEXT";
     std::map<QAction*, int> commands;
     QAction* newFolder = menu.addAction(Text(section, "ID_FOLDER_NEW"));
-    newFolder->setEnabled(m_frame.m_bIdle == 1);
+    newFolder->setEnabled(m_frame.m_bIdle == 1 && !CZLDView::IsOnCdRom(m_doc.GetPcPath()));
     commands[newFolder] = cmd::kFolderNew;
     menu.addSeparator();
     auto* views = new QActionGroup(&menu);  // owned by the menu
@@ -812,6 +822,15 @@ bool CPcListView::OnCommand(int id) {
         case cmd::kRefresh:
             m_frame.RefreshAllPanes();
             return true;
+        case cmd::kProperties: {
+            // The item under the mouse at the right click, else the folder shown.
+            const PcEntryList* entries = m_doc.GetPcEntries();
+            const bool hit =
+                entries != nullptr && m_hitRow >= 0 && m_hitRow < static_cast<int>(m_order.size());
+            ShowPcProperties(this, hit ? (*entries)[m_order[static_cast<std::size_t>(m_hitRow)]].path
+                                       : m_doc.GetPcPath());
+            return true;
+        }
         case cmd::kFolderUp:
             if (const QString parent = ParentOfShown(); !parent.isEmpty()) {
                 m_frame.PcTreeView()->ShowFolder(parent);
@@ -826,14 +845,15 @@ bool CPcListView::OnUpdateCommand(int id, CommandState& state) {
     const bool idle = m_frame.m_bIdle == 1;
     switch (id) {
         case cmd::kFileRename:
-            state.enabled = idle && SelectedCount() == 1;
+            state.enabled = idle && SelectedCount() == 1 && !CZLDView::IsOnCdRom(m_doc.GetPcPath());
             return true;
         case cmd::kFileDelete:
         case cmd::kFileDeletePermanently:
-            state.enabled = idle && SelectedCount() > 0;
+            state.enabled = idle && SelectedCount() > 0 && !CZLDView::IsOnCdRom(m_doc.GetPcPath());
             return true;
         case cmd::kFolderNew:
-            state.enabled = idle && SelectedCount() == 0 && !m_doc.GetPcPath().isEmpty();
+            state.enabled = idle && SelectedCount() == 0 && !m_doc.GetPcPath().isEmpty() &&
+                            !CZLDView::IsOnCdRom(m_doc.GetPcPath());
             return true;
         case cmd::kFileDownload: {
             const auto paths = SelectedPaths();

@@ -122,6 +122,7 @@ private:
     QLabel* m_status;
     std::vector<std::size_t> m_order;  // entry indices in shown order
     bool m_filling = false;            // labels set by the program, not typed
+    int m_hitRow = -1;                 // the row under the mouse at the last right click
 };
 
 }  // namespace kemo::app

@@ -15,6 +15,7 @@
 
 #include "PcFileOps.h"
 #include "PcListView.h"
+#include "PcProperties.h"
 #include "app/CaptionStrip.h"
 #include "app/CommandIds.h"
 #include "app/ItemLists.h"
@@ -153,6 +154,12 @@ void CZLDView::AddDrives() {
             root.startsWith(QStringLiteral("/run/media/")) ||
             root.startsWith(QStringLiteral("/mnt/"))) {
             const QString name = volume.displayName().isEmpty() ? root : volume.displayName();
+            if (IsOnCdRom(root)) {
+                drives.push_back({name + QStringLiteral(" (CD-ROM)"), root,
+                                  QIcon::fromTheme(QStringLiteral("media-optical"),
+                                                   provider.icon(QFileIconProvider::Drive))});
+                continue;
+            }
             drives.push_back({name + QStringLiteral(" (") +
                                   Text("FILE_ETC", "IDS_PORTABLE_DISK_DRIVE") + QStringLiteral(")"),
                               root,
@@ -401,35 +408,56 @@ void CZLDView::ListIfShown(const QString& folder) {
 }
 
 QTreeWidgetItem* CZLDView::ActedOnNode() const {
-    return m_contextNode != nullptr ? m_contextNode : m_tree->currentItem();
+    if (m_contextNode != nullptr) {
+        // A node that went meanwhile is never touched.
+        const std::vector<QTreeWidgetItem*> still = FindNodesByPath(m_contextPath);
+        if (std::find(still.begin(), still.end(), m_contextNode) != still.end()) {
+            return m_contextNode;
+        }
+    }
+    return m_tree->currentItem();
+}
+
+bool CZLDView::IsOnCdRom(const QString& path) {
+    if (path.isEmpty()) {
+        return false;
+    }
+    const QStorageInfo volume(path);
+    const QByteArray type = volume.fileSystemType();
+    return volume.isValid() && volume.isReadOnly() && (type == "iso9660" || type == "udf");
 }
 
 void CZLDView::OpenContextMenu(QTreeWidgetItem* node, const QPoint& global) {
     if (node == nullptr || IsPlaceholder(node)) {
         return;
     }
-    const QString path = NodePath(node);
+    // The right-clicked node stays the one the folder commands act on, from this menu or the
+    // main menu, until one of them is done with it.
+    m_contextNode = node;
+    m_contextPath = NodePath(node);
     QMenu menu(this);
     const char* section = "TREE UP CONTEXT";
     QAction* newFolder = menu.addAction(Text(section, "ID_FOLDER_NEW"));
     menu.addSeparator();
     QAction* rename = menu.addAction(Text(section, "ID_FILE_RENAME"));
     QAction* remove = menu.addAction(Text(section, "ID_FILE_DELETE"));
+    menu.addSeparator();
+    QAction* properties = menu.addAction(Text(section, "ID_INFORMATION"));
     const bool idle = m_frame.m_bIdle == 1;
-    newFolder->setEnabled(idle);
-    rename->setEnabled(idle && !IsDriveNode(node));
-    remove->setEnabled(idle && !IsDriveNode(node));
+    const bool writable = !IsOnCdRom(m_contextPath);
+    newFolder->setEnabled(idle && writable);
+    rename->setEnabled(idle && writable && !IsDriveNode(node));
+    remove->setEnabled(idle && writable && !IsDriveNode(node));
     QAction* chosen = menu.exec(global);
     // The menu ran its own event loop: act only on a node that is still in the tree.
-    const std::vector<QTreeWidgetItem*> still = FindNodesByPath(path);
-    if (chosen == nullptr || std::find(still.begin(), still.end(), node) == still.end()) {
+    if (chosen == nullptr || ActedOnNode() != node) {
         return;
     }
-    m_contextNode = node;
-    OnCommand(chosen == newFolder ? cmd::kFolderNew
-              : chosen == rename  ? cmd::kFileRename
-                                  : cmd::kFileDelete);
-    m_contextNode = nullptr;
+    OnCommand(chosen == newFolder  ? cmd::kFolderNew
+              : chosen == rename   ? cmd::kFileRename
+              : chosen == remove   ? cmd::kFileDelete
+              : chosen == properties ? cmd::kProperties
+                                     : 0);
 }
 
 void CZLDView::BeginRename(QTreeWidgetItem* node) {
@@ -507,6 +535,7 @@ void CZLDView::NewFolder(QTreeWidgetItem* target) {
     if (!CreatePcFolder(this, path)) {
         return;
     }
+    m_contextNode = nullptr;
     m_tree->setCurrentItem(target);
     if (target->isExpanded()) {
         FillChildren(target);
@@ -536,6 +565,7 @@ void CZLDView::DeleteFolder(QTreeWidgetItem* node, bool permanently) {
                        BoxButtons::YesNo) != BoxAnswer::Yes) {
         return;
     }
+    m_contextNode = nullptr;
     const QString parent = ParentFolder(path);
     if (toTrash ? TrashPcEntry(this, path) : DeletePcFolder(this, path)) {
         RemoveFolderNode(path);
@@ -560,6 +590,12 @@ bool CZLDView::OnCommand(int id) {
         case cmd::kFileRename:
             if (m_frame.m_bIdle == 1) {
                 BeginRename(ActedOnNode());
+                m_contextNode = nullptr;
+            }
+            return true;
+        case cmd::kProperties:
+            if (QTreeWidgetItem* node = ActedOnNode()) {
+                ShowPcProperties(this, NodePath(node));
             }
             return true;
         case cmd::kFileDelete:
@@ -586,12 +622,13 @@ bool CZLDView::OnUpdateCommand(int id, CommandState& state) {
     QTreeWidgetItem* node = ActedOnNode();
     switch (id) {
         case cmd::kFolderNew:
-            state.enabled = idle && node != nullptr;
+            state.enabled = idle && node != nullptr && !IsOnCdRom(NodePath(node));
             return true;
         case cmd::kFileRename:
         case cmd::kFileDelete:
         case cmd::kFileDeletePermanently:
-            state.enabled = idle && node != nullptr && !IsDriveNode(node);
+            state.enabled =
+                idle && node != nullptr && !IsDriveNode(node) && !IsOnCdRom(NodePath(node));
             return true;
         case cmd::kFolderUp:
             state.enabled = !FolderAbove(SelectedFolder()).isEmpty();

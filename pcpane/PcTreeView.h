@@ -48,6 +48,8 @@ public:
     // The context menu as a right click on the node would open it (tests use it).
     void OpenContextMenu(QTreeWidgetItem* node, const QPoint& global);
     static bool IsDriveNode(const QTreeWidgetItem* node);
+    // Whether the path lies on a read-only optical disc (ISO 9660 or UDF).
+    static bool IsOnCdRom(const QString& path);
     static QString NodePath(const QTreeWidgetItem* node);
 
     bool OnCommand(int id) override;
@@ -63,7 +65,8 @@ private:
     void OnSelectionChanged(QTreeWidgetItem* current);
     void OnItemChanged(QTreeWidgetItem* node, int column);
     void OnNodeRenamed(QTreeWidgetItem* node, const QString& typed);
-    // The node a command acts on: the right-clicked one while its menu is up, else the current.
+    // The node a command acts on: the right-clicked one until a command is done with it, else
+    // the current one.
     QTreeWidgetItem* ActedOnNode() const;
     void BeginRename(QTreeWidgetItem* node);
     void NewFolder(QTreeWidgetItem* target);
@@ -79,7 +82,8 @@ private:
     bool m_firstListed = false;
     bool m_captionActive = false;
     bool m_filling = false;  // labels set by the program, not typed
-    QTreeWidgetItem* m_contextNode = nullptr;
+    QTreeWidgetItem* m_contextNode = nullptr;  // valid only while a node of m_contextPath
+    QString m_contextPath;
 };
 
 }  // namespace kemo::app

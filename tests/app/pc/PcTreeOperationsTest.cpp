@@ -103,7 +103,8 @@ TEST_F(PcTreeTest, DriveNodesAreNeitherRenamedNorDeleted) {
     const char* s = "TREE UP CONTEXT";
     EXPECT_EQ(items, (std::vector<MenuItemSeen>{{Named(s, "ID_FOLDER_NEW"), true},
                                                 {Named(s, "ID_FILE_RENAME"), false},
-                                                {Named(s, "ID_FILE_DELETE"), false}}));
+                                                {Named(s, "ID_FILE_DELETE"), false},
+                                                {Named(s, "ID_INFORMATION"), true}}));
 }
 
 TEST_F(PcTreeTest, DeleteFromTheContextMenuAsksAndRemovesFolderNodeAndItem) {
