@@ -827,8 +827,9 @@ bool CPcListView::OnCommand(int id) {
             const PcEntryList* entries = m_doc.GetPcEntries();
             const bool hit =
                 entries != nullptr && m_hitRow >= 0 && m_hitRow < static_cast<int>(m_order.size());
-            ShowPcProperties(this, hit ? (*entries)[m_order[static_cast<std::size_t>(m_hitRow)]].path
-                                       : m_doc.GetPcPath());
+            ShowPcProperties(this,
+                             hit ? (*entries)[m_order[static_cast<std::size_t>(m_hitRow)]].path
+                                 : m_doc.GetPcPath());
             return true;
         }
         case cmd::kFolderUp:

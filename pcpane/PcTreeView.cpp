@@ -453,9 +453,9 @@ void CZLDView::OpenContextMenu(QTreeWidgetItem* node, const QPoint& global) {
     if (chosen == nullptr || ActedOnNode() != node) {
         return;
     }
-    OnCommand(chosen == newFolder  ? cmd::kFolderNew
-              : chosen == rename   ? cmd::kFileRename
-              : chosen == remove   ? cmd::kFileDelete
+    OnCommand(chosen == newFolder    ? cmd::kFolderNew
+              : chosen == rename     ? cmd::kFileRename
+              : chosen == remove     ? cmd::kFileDelete
               : chosen == properties ? cmd::kProperties
                                      : 0);
 }

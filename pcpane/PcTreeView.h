@@ -81,7 +81,7 @@ private:
     QTreeWidget* m_tree;
     bool m_firstListed = false;
     bool m_captionActive = false;
-    bool m_filling = false;  // labels set by the program, not typed
+    bool m_filling = false;                    // labels set by the program, not typed
     QTreeWidgetItem* m_contextNode = nullptr;  // valid only while a node of m_contextPath
     QString m_contextPath;
 };

@@ -264,11 +264,12 @@ TEST_P(PcListItemMenuTest, ShowsItsTextsGreyedByTheSelection) {
     Select(c.selected);
     const auto items = SeeMenu([this] { List().OpenContextMenu(QPoint(10, 10)); });
     const char* s = "LIST UP FILE CONTEXT";
-    EXPECT_EQ(items,
-              (std::vector<MenuItemSeen>{{Named(s, "ID_FILE_RENAME"), c.rename, false},
-                                         {Named(s, "ID_FILE_DELETE"), true, false},
-                                         {Named(s, "ID_FILE_DOWNLOAD"), c.fileDownload},
-                                         {Named(s, "ID_FOLDER_DOWNLOAD"), c.folderDownload}}));
+    EXPECT_EQ(items, (std::vector<MenuItemSeen>{{Named(s, "ID_FILE_RENAME"), c.rename, false},
+                                                {Named(s, "ID_FILE_DELETE"), true, false},
+                                                {Named(s, "ID_FILE_DOWNLOAD"), c.fileDownload},
+                                                {Named(s, "ID_FOLDER_DOWNLOAD"), c.folderDownload},
+                                                // one item at a time, like rename
+                                                {Named(s, "ID_INFORMATION"), c.rename}}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Selections, PcListItemMenuTest,

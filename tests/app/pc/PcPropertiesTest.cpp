@@ -88,7 +88,7 @@ TEST_F(PcPropertiesTest, TheListMenuShowsTheFileUnderTheMouse) {
     const QPoint where =
         view->viewport()->mapToGlobal(view->visualRect(view->model()->index(row, 0)).center());
     ChooseInMenu([&] { List().OpenContextMenu(where); },
-                 Named("LIST UP FILE CONTEXT", "ID_INFORMATION "));
+                 Named("LIST UP FILE CONTEXT", "ID_INFORMATION"));
     const auto windows = Windows();
     ASSERT_EQ(windows.size(), 1u);
     const CPcPropertiesDlg& shown = *windows[0];
@@ -117,7 +117,8 @@ TEST_F(PcPropertiesTest, TheRightClickedNodeStaysTheTargetOfTheMainMenu) {
     // Done with: the next command acts on the selected node again.
     Frame().Router().Execute(cmd::kFileDelete);
     ASSERT_EQ(m_boxes.size(), 1u);
-    EXPECT_TRUE(m_boxes[0].text.startsWith(QStringLiteral("'b' "))) << m_boxes[0].text.toStdString();
+    EXPECT_TRUE(m_boxes[0].text.startsWith(QStringLiteral("'b' ")))
+        << m_boxes[0].text.toStdString();
 }
 
 }  // namespace
