@@ -16,6 +16,7 @@ constexpr std::uint8_t kDescriptorDevice = 1;
 constexpr std::uint8_t kDescriptorConfiguration = 2;
 constexpr std::uint8_t kDescriptorInterface = 4;
 constexpr std::uint8_t kDescriptorEndpoint = 5;
+constexpr std::uint32_t kConfigurationHeaderLength = 9;
 
 NTSTATUS SignalDone(DeviceObject*, Irp*, void* context) {
     auto* pair = static_cast<std::pair<const KernelServices*, EventHandle>*>(context);
@@ -124,13 +125,15 @@ ActivateResult KUsbLowerDevice::ActivateConfiguration(std::uint8_t configuration
         urb->descriptorIndex = index;
         urb->transferBuffer = buffer.data();
         urb->transferBufferLength = descriptorBufferSize;
-        if (!NT_SUCCESS(SubmitUrb(urb)) || urb->transferBufferLength < 9) {
+        if (!NT_SUCCESS(SubmitUrb(urb)) || urb->transferBufferLength < kConfigurationHeaderLength) {
             FreeUrb(urb);
             return ActivateResult::DescriptorUnreadable;
         }
-        const std::size_t total =
-            std::min<std::size_t>(buffer[2] | buffer[3] << 8, urb->transferBufferLength);
-        if (buffer[5] == configurationValue) {
+        // The device's total length counts only as far as its bytes arrived.
+        const std::size_t received =
+            std::min<std::size_t>(urb->transferBufferLength, buffer.size());
+        const std::size_t total = std::min<std::size_t>(buffer[2] | buffer[3] << 8, received);
+        if (total >= kConfigurationHeaderLength && buffer[5] == configurationValue) {
             configuration.assign(buffer.begin(), buffer.begin() + static_cast<long>(total));
         }
     }
@@ -147,6 +150,7 @@ ActivateResult KUsbLowerDevice::ActivateConfiguration(std::uint8_t configuration
     *urb = Urb{};
     urb->function = UrbFunction::SelectConfiguration;
     urb->configurationDescriptor = configuration.data();
+    urb->configurationDescriptorLength = static_cast<std::uint32_t>(configuration.size());
     urb->interface.interfaceNumber = m_interface->InterfaceNumber();
     urb->interface.alternateSetting = m_interface->AlternateSetting();
     for (const KUsbPipe* pipe : m_pipes) {

@@ -56,9 +56,11 @@ struct Urb {
     UrbFunction function = UrbFunction::BulkOrInterruptTransfer;
     UsbdStatus status = USBD_STATUS_SUCCESS;
 
-    // SelectConfiguration: the configuration descriptor to select (null: unconfigure), the
-    // interface wanted; the bus fills the pipes.
+    // SelectConfiguration: the configuration descriptor to select (null: unconfigure) and how
+    // many of its bytes are there, the interface wanted; the bus fills the pipes. The
+    // descriptor's own total length is the device's word and is believed only up to that.
     const std::uint8_t* configurationDescriptor = nullptr;
+    std::uint32_t configurationDescriptorLength = 0;
     UsbInterfaceInformation interface;
 
     // BulkOrInterruptTransfer.

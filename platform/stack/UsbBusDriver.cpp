@@ -50,10 +50,17 @@ NTSTATUS NtStatusOf(usb::TransferStatus status) {
     return STATUS_UNSUCCESSFUL;
 }
 
-// The interface descriptor and its endpoints inside a configuration descriptor.
-bool FindInterface(const std::uint8_t* configuration, std::uint8_t number, std::uint8_t alternate,
-                   std::vector<const std::uint8_t*>& endpoints) {
-    const std::size_t total = configuration[2] | configuration[3] << 8;
+constexpr std::size_t kConfigurationHeaderLength = 9;
+
+// The interface descriptor and its endpoints inside the received bytes of a configuration
+// descriptor.
+bool FindInterface(const std::uint8_t* configuration, std::size_t received, std::uint8_t number,
+                   std::uint8_t alternate, std::vector<const std::uint8_t*>& endpoints) {
+    if (received < kConfigurationHeaderLength) {
+        return false;
+    }
+    const std::size_t total =
+        std::min<std::size_t>(configuration[2] | configuration[3] << 8, received);
     bool inside = false;
     bool found = false;
     for (std::size_t at = 0; at + 2 <= total;) {
@@ -82,8 +89,8 @@ NTSTATUS SelectConfiguration(DeviceNode& node, Urb& urb) {
         return NtStatusOf(status);
     }
     std::vector<const std::uint8_t*> endpoints;
-    if (!FindInterface(urb.configurationDescriptor, urb.interface.interfaceNumber,
-                       urb.interface.alternateSetting, endpoints)) {
+    if (!FindInterface(urb.configurationDescriptor, urb.configurationDescriptorLength,
+                       urb.interface.interfaceNumber, urb.interface.alternateSetting, endpoints)) {
         urb.status = USBD_STATUS_INVALID_PARAMETER;
         return STATUS_INVALID_PARAMETER;
     }
@@ -208,7 +215,8 @@ NTSTATUS DispatchInternalControl(DeviceObject* device, Irp* irp) {
                                                          urb->transferBuffer,
                                                          urb->transferBufferLength, transferred);
             urb->status = UsbdStatusOf(status);
-            urb->transferBufferLength = static_cast<std::uint32_t>(transferred);
+            urb->transferBufferLength = static_cast<std::uint32_t>(
+                std::min<std::size_t>(transferred, urb->transferBufferLength));
             return Complete(irp, NtStatusOf(status));
         }
         case UrbFunction::SelectConfiguration:

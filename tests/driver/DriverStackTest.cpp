@@ -39,6 +39,14 @@ protected:
         return device;
     }
 
+    // A recorder whose configuration descriptor is the given bytes, as they arrive.
+    std::shared_ptr<ScriptedUsbDevice> PlugAnswering(Bytes configuration) {
+        auto device = std::make_shared<ScriptedUsbDevice>(RecorderDescription());
+        device->configurationDescriptor = std::move(configuration);
+        m_bus.Attach(device);
+        return device;
+    }
+
     static std::vector<std::string> InterfacePaths() {
         std::vector<std::string> paths;
         const DeviceInfoSet set =
@@ -268,6 +276,60 @@ TEST_F(DriverStackTest, ADeviceWithOnlyBulkInStartsAndReads) {
     std::uint32_t written = 0;
     EXPECT_FALSE(WriteFile(h, buffer, 64, &written)) << "there is no OUT pipe to write to";
     CloseHandle(h);
+}
+
+// Configuration 1 with interface 0 and the two bulk endpoints, 32 bytes; wTotalLength as given.
+Bytes RecorderConfiguration(std::uint16_t totalLength) {
+    const auto low = static_cast<std::uint8_t>(totalLength & 0xFF);
+    const auto high = static_cast<std::uint8_t>(totalLength >> 8);
+    // clang-format off
+    return Bytes{9, 2, low, high, 1, 1, 0, 0x80, 50,
+                 9, 4, 0, 0, 2, 0xFF, 0, 0, 0,
+                 7, 5, 0x81, 2, 64, 0, 0,
+                 7, 5, 0x01, 2, 64, 0, 0};
+    // clang-format on
+}
+
+TEST_F(DriverStackTest, ADescriptorLongerThanWhatArrivedIsReadOnlyAsFarAsItArrived) {
+    auto device = PlugAnswering(RecorderConfiguration(190));
+    ASSERT_TRUE(m_stack.Devices().at(0).started);
+    device->inPackets.push_back({Bytes(64, 3), std::nullopt});
+    const Handle h = OpenOnly();
+    std::uint8_t buffer[64];
+    std::uint32_t got = 0;
+    EXPECT_TRUE(ReadFile(h, buffer, 64, &got));
+    EXPECT_EQ(got, 64u);
+    std::uint32_t written = 0;
+    EXPECT_TRUE(WriteFile(h, buffer, 64, &written));
+    EXPECT_EQ(written, 64u);
+    CloseHandle(h);
+}
+
+TEST_F(DriverStackTest, AnEndpointCutOffByTheEndOfTheDataIsNotBound) {
+    Bytes configuration = RecorderConfiguration(190);
+    configuration.resize(29);  // the OUT endpoint's first 4 bytes only
+    auto device = PlugAnswering(configuration);
+    ASSERT_TRUE(m_stack.Devices().at(0).started);
+    const Handle h = OpenOnly();
+    std::uint8_t buffer[64] = {};
+    std::uint32_t written = 0;
+    EXPECT_FALSE(WriteFile(h, buffer, 64, &written));
+    EXPECT_TRUE(device->outData.empty());
+    CloseHandle(h);
+}
+
+TEST_F(DriverStackTest, ADescriptorShorterThanItsHeaderDoesNotStart) {
+    const std::vector<Bytes> answers = {Bytes{9, 2, 32, 0, 1}, RecorderConfiguration(5)};
+    for (const Bytes& answer : answers) {
+        PlugAnswering(answer);
+    }
+    const auto devices = m_stack.Devices();
+    ASSERT_EQ(devices.size(), answers.size());
+    for (const auto& device : devices) {
+        EXPECT_FALSE(device.started);
+        EXPECT_EQ(device.startStatus, kernel::STATUS_UNSUCCESSFUL);
+    }
+    EXPECT_TRUE(InterfacePaths().empty());
 }
 
 TEST_F(DriverStackTest, AnotherVendorsDeviceGetsNoDriver) {

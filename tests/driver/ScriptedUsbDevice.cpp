@@ -8,8 +8,23 @@
 
 namespace kemo::test {
 
+usb::TransferStatus ScriptedUsbDevice::GetDescriptor(std::uint8_t type, std::uint8_t index,
+                                                     std::uint8_t* buffer, std::size_t length,
+                                                     std::size_t& transferred) {
+    if (!configurationDescriptor || type != usb::kDescriptorConfiguration || !IsConnected()) {
+        return SimulatedUsbDevice::GetDescriptor(type, index, buffer, length, transferred);
+    }
+    transferred = std::min(length, configurationDescriptor->size());
+    std::memcpy(buffer, configurationDescriptor->data(), transferred);
+    return usb::TransferStatus::Completed;
+}
+
 usb::DeviceAnswer ScriptedUsbDevice::OnBulkOut(std::uint8_t, const std::uint8_t* data,
                                                std::size_t n, std::size_t& accepted) {
+    accepted = 0;
+    if (!takesOutData) {
+        return usb::DeviceAnswer::Nak;
+    }
     outData.insert(outData.end(), data, data + n);
     accepted = n;
     return usb::DeviceAnswer::Done;

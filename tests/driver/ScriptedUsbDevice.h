@@ -28,6 +28,14 @@ public:
     std::vector<usb::SetupPacket> vendorRequests;
     std::vector<Bytes> vendorData;
     int bulkInAttempts = 0;
+    // False: OUT data is not taken, every write stays pending as on a stalled device.
+    bool takesOutData = true;
+    // When set, the bytes the device answers for its configuration descriptor, whatever they
+    // claim of themselves.
+    std::optional<Bytes> configurationDescriptor;
+
+    usb::TransferStatus GetDescriptor(std::uint8_t type, std::uint8_t index, std::uint8_t* buffer,
+                                      std::size_t length, std::size_t& transferred) override;
 
 protected:
     usb::DeviceAnswer OnBulkOut(std::uint8_t, const std::uint8_t* data, std::size_t n,
