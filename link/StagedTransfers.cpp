@@ -349,6 +349,17 @@ LinkStatus DeviceLink::BeginReadListing(std::string_view folder, std::uint32_t& 
     m_listingSize = ReplyWord(1);
     entryCount = ReplyWord(2);
     if (m_listingSize > kMaxListingBytes) {
+        // Refused, but the device sends it all the same: read it off the channel, so that the
+        // next request finds its own answers there and not the rest of this listing.
+        const std::size_t total = RoundUp(4 * (WordCount(m_listingSize) + 1), kBlockSize);
+        std::vector<std::uint8_t> piece(kListingPiece, 0);
+        for (std::size_t offset = 0; offset < total;) {
+            const std::size_t n = std::min(total - offset, kListingPiece);
+            if (m_channel.ReadSliced(piece.data(), n) != n) {
+                break;
+            }
+            offset += n;
+        }
         return Set(LinkStatus::BadReply);
     }
     m_listingDestination = &destination;

@@ -26,7 +26,8 @@ public:
     // Completes when the device delivers data (at most n bytes) or after waitMs.
     virtual IoOutcome Read(std::uint8_t* buffer, std::size_t n, std::uint32_t waitMs,
                            std::size_t& transferred) = 0;
-    virtual IoOutcome Write(const std::uint8_t* buffer, std::size_t n,
+    // Completes when the device took the data or after waitMs, when it counts as not written.
+    virtual IoOutcome Write(const std::uint8_t* buffer, std::size_t n, std::uint32_t waitMs,
                             std::size_t& transferred) = 0;
 
     // A device-control request; returned is the output byte count.

@@ -297,10 +297,11 @@ bool WriteFile(Handle handle, const void* buffer, std::uint32_t count, std::uint
         return false;
     }
     std::size_t moved = 0;
-    const IoOutcome outcome = target->Write(static_cast<const std::uint8_t*>(buffer), count, moved);
+    const IoOutcome outcome =
+        target->Write(static_cast<const std::uint8_t*>(buffer), count, kWriteBoundMs, moved);
     t_lastKernelStatus = target->LastKernelStatus();
     if (outcome != IoOutcome::Done) {
-        return Fail(kErrorDeviceNotConnected);
+        return Fail(outcome == IoOutcome::TimedOut ? kErrorSemTimeout : kErrorDeviceNotConnected);
     }
     if (transferred != nullptr) {
         *transferred = static_cast<std::uint32_t>(moved);

@@ -104,8 +104,9 @@ inline constexpr std::uint32_t kFileShareWrite = 0x2;
 inline constexpr std::uint32_t kOpenExisting = 3;
 inline constexpr std::uint32_t kFileAttributeNormal = 0x80;
 
-// How long a read waits for the device before it counts as failed (0 bytes).
+// How long a read or a write waits for the device before it counts as failed (0 bytes).
 inline constexpr std::uint32_t kReadBoundMs = 2000;
+inline constexpr std::uint32_t kWriteBoundMs = 2000;
 
 Handle CreateFile(const char* path, std::uint32_t access, std::uint32_t shareMode,
                   std::uint32_t creationDisposition, std::uint32_t flagsAndAttributes);

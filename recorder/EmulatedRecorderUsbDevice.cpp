@@ -22,6 +22,9 @@ EmulatedRecorderUsbDevice::EmulatedRecorderUsbDevice(std::shared_ptr<EmulatedRec
 usb::DeviceAnswer EmulatedRecorderUsbDevice::OnBulkOut(std::uint8_t, const std::uint8_t* data,
                                                        std::size_t n, std::size_t& accepted) {
     accepted = 0;
+    if (m_recorder->Faults().stopTakingData) {
+        return usb::DeviceAnswer::Nak;
+    }
     if (m_recorder->HostWrite(data, n, accepted) == PipeResult::Gone) {
         // The recorder unplugged itself: to the host the cable is gone.
         RequestDisconnect();

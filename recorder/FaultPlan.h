@@ -23,6 +23,8 @@ struct FaultPlan {
     bool stayBusy = false;
     // Reads report no data at all; writes are taken and ignored.
     bool stopAnswering = false;
+    // Writes are not taken: every bulk OUT transfer stays pending, as a stalled device's does.
+    bool stopTakingData = false;
     // After this many bytes moved (both ways; a call crossing the line is cut short there)
     // the recorder is unplugged and every call finds it gone.
     std::optional<std::uint64_t> unplugAfterBytes;

@@ -64,10 +64,10 @@ public:
         return Transfer(IrpMajor::Read, buffer, n, waitMs, transferred);
     }
 
-    platform::IoOutcome Write(const std::uint8_t* buffer, std::size_t n,
+    platform::IoOutcome Write(const std::uint8_t* buffer, std::size_t n, std::uint32_t waitMs,
                               std::size_t& transferred) override {
-        return Transfer(IrpMajor::Write, const_cast<std::uint8_t*>(buffer), n, kWaitForever,
-                        transferred);
+        // The bulk OUT transfer reads the buffer and never writes it.
+        return Transfer(IrpMajor::Write, const_cast<std::uint8_t*>(buffer), n, waitMs, transferred);
     }
 
     platform::IoOutcome DeviceControl(std::uint32_t code, const std::uint8_t* input,

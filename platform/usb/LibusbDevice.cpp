@@ -7,6 +7,7 @@
 #include <climits>
 #include <utility>
 
+#include "platform/DeviceInterfaces.h"
 #include "platform/usb/HardwareIds.h"
 #include "platform/usb/LibusbSession.h"
 #include "platform/usb/LibusbStatus.h"
@@ -15,7 +16,10 @@ namespace usb {
 namespace {
 
 constexpr unsigned kControlTimeoutMs = 1000;
-constexpr unsigned kNoTimeout = 0;  // the caller cancels bulk transfers it gives up on
+// The caller cancels a read it gives up on. A write that the recorder stops taking ends by
+// itself as well, at the platform's bound, so that no stalled device holds a write forever.
+constexpr unsigned kNoTimeout = 0;
+constexpr unsigned kWriteTimeoutMs = platform::kWriteBoundMs;
 constexpr int kInterface = 0;
 constexpr std::size_t kMaxControlLength = 0xFFFF;  // wLength is 16 bits
 
@@ -157,10 +161,11 @@ std::uint64_t LibusbDevice::SubmitBulk(std::shared_ptr<BulkTransfer> transfer) {
     flight->owner = this;
     flight->id = id;
     flight->request = transfer;
+    const bool in = (transfer->endpoint & LIBUSB_ENDPOINT_IN) != 0;
     libusb_fill_bulk_transfer(raw.get(), handle_.get(), transfer->endpoint, transfer->buffer,
                               static_cast<int>(transfer->length), &LibusbDevice::TransferDone,
-                              flight.get(), kNoTimeout);
-    if ((transfer->endpoint & LIBUSB_ENDPOINT_IN) != 0 && !transfer->shortTransferOk) {
+                              flight.get(), in ? kNoTimeout : kWriteTimeoutMs);
+    if (in && !transfer->shortTransferOk) {
         raw->flags = static_cast<std::uint8_t>(raw->flags | LIBUSB_TRANSFER_SHORT_NOT_OK);
     }
     flight->transfer = std::move(raw);

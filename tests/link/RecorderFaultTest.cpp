@@ -94,6 +94,20 @@ TEST_F(RecorderFaultTest, ADownloadTheDeviceRefusesAtTheEndFailsWith5AndLeavesNo
     EXPECT_FALSE(fs::exists(m_root / "D" / "song.mp3"));
 }
 
+TEST_F(RecorderFaultTest, ADownloadTheRecorderStopsTakingEndsWithTheWriteFailureWithinTheBound) {
+    const fs::path pc = WriteFile("song.mp3", 100000);
+    ASSERT_EQ(LinkBeginDownload(pc.string(), "D:\\song.mp3"), LinkStatus::Running);
+    std::uint32_t sent = 0;
+    ASSERT_EQ(LinkContinueDownload(sent), LinkStatus::Running);
+    Faults().stopTakingData = true;
+    const std::uint32_t start = m_clock.Now();
+    EXPECT_EQ(LinkContinueDownload(sent), LinkStatus::SendFailed);
+    const std::uint32_t waited = m_clock.Now() - start;
+    EXPECT_GE(waited, platform::kWriteBoundMs);
+    EXPECT_LE(waited, platform::kWriteBoundMs + 100) << "one bound, not one per slice";
+    EXPECT_FALSE(fs::exists(m_root / "D" / "song.mp3"));
+}
+
 TEST_F(RecorderFaultTest, ADownloadWhoseFinalReplyNeverComesFailsWith8) {
     const fs::path pc = WriteFile("song.mp3", 100);
     ASSERT_EQ(LinkBeginDownload(pc.string(), "D:\\song.mp3"), LinkStatus::Running);

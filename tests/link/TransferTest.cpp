@@ -359,6 +359,25 @@ TEST_F(TransferTest, ADamagedListingLeavesTheDestinationUntouched) {
     EXPECT_EQ(buffer->length, 0u);
 }
 
+TEST_F(TransferTest, AListingTooLargeToAcceptIsReadOffTheChannelBeforeItIsRefused) {
+    const std::uint32_t size = (1u << 20) + 140;
+    device().Queue(StatusBlock(0));
+    device().Queue(Reply(0x80, 3, Words({0, size, 7491})));
+    device().Queue(ListingStream(Bytes(size, 0x5A)));
+    auto buffer = std::make_unique<ListingBuffer>();
+    std::uint32_t count = 0;
+    EXPECT_EQ(LinkReadListing("C:\\", count, *buffer), LinkStatus::BadReply);
+    EXPECT_EQ(buffer->length, 0u);
+    EXPECT_TRUE(device().answers.empty()) << "the listing's data is left on the channel";
+
+    // The next request reads its own answers: the ready wait, then its reply.
+    device().Queue(StatusBlock(0));
+    device().Queue(Reply(0x80, 3, Words({0, 0, 0})));
+    device().Queue(Bytes(64, 0));
+    EXPECT_EQ(LinkReadListing("C:\\", count, *buffer), LinkStatus::Ok);
+    EXPECT_EQ(count, 0u);
+}
+
 TEST_F(TransferTest, AListingTheDeviceRefusesLeavesTheCountUntouched) {
     device().Queue(StatusBlock(0));
     device().Queue(Reply(0x80, 3, Words({2, 100, 3})));
