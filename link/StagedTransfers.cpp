@@ -205,19 +205,16 @@ LinkStatus DeviceLink::ContinueDownload(std::uint32_t& bytesSent) {
 
 LinkStatus DeviceLink::BeginUpload(const std::string& pcPath, std::string_view devicePath) {
     EndTransfer();
-    if (!WaitReady(kReadyWaitMs)) {
-        return m_lastStatus;
-    }
-    // The data goes into a hidden file beside the PC file, which it replaces only once it is
-    // complete and verified: a failed upload leaves nothing and destroys nothing.
+    // The data goes into a file beside the PC file, which it replaces only once it is complete
+    // and verified: a failed upload leaves nothing and destroys nothing. A PC file that cannot
+    // take it is refused before the recorder is asked for anything.
     std::string reason;
     auto partial = TemporarySibling::Create(pcPath, reason);
     if (!partial) {
         return Set(LinkStatus::FileError);
     }
-    FilePtr file(std::fopen(partial->Path().c_str(), "wb+"));
-    if (!file) {
-        return Set(LinkStatus::FileError);
+    if (!WaitReady(kReadyWaitMs)) {
+        return m_lastStatus;
     }
     const auto payload = PathPayload(devicePath);
     if (payload.size() > kPathRequestLimit) {
@@ -233,7 +230,6 @@ LinkStatus DeviceLink::BeginUpload(const std::string& pcPath, std::string_view d
     }
     m_uploadSize = ReplyWord(1);
     m_partial.emplace(std::move(*partial));
-    m_file = std::move(file);
     m_checksum = 0;
     m_bytesRemaining = 4 * static_cast<std::uint64_t>(WordCount(m_uploadSize));
     m_bytesToStore = m_uploadSize;
@@ -278,8 +274,7 @@ LinkStatus DeviceLink::FailUpload(LinkStatus status) {
 
 LinkStatus DeviceLink::FinishUpload() {
     std::string reason;
-    const bool closed = std::fclose(m_file.release()) == 0;
-    if (!closed || !m_partial || !m_partial->ReplaceTarget(reason)) {
+    if (!m_partial || !m_partial->ReplaceTarget(reason)) {
         return FailUpload(LinkStatus::FileError);
     }
     EndTransfer();
@@ -288,7 +283,7 @@ LinkStatus DeviceLink::FinishUpload() {
 
 LinkStatus DeviceLink::ContinueUpload(std::uint32_t& bytesReceived) {
     bytesReceived = 0;
-    if (!m_file) {
+    if (!m_partial) {
         return Set(LinkStatus::FileError);
     }
     if (m_bytesRemaining == 0) {
@@ -306,7 +301,7 @@ LinkStatus DeviceLink::ContinueUpload(std::uint32_t& bytesReceived) {
         return FailUpload(LinkStatus::ReadFailed);
     }
     const auto store = static_cast<std::size_t>(std::min<std::uint64_t>(chunk, m_bytesToStore));
-    if (std::fwrite(m_stepBuffer.data(), 1, store, m_file.get()) != store) {
+    if (!m_partial->Write(m_stepBuffer.data(), store)) {
         return FailUpload(LinkStatus::FileError);
     }
     m_checksum += WordSum(m_stepBuffer.data(), chunk / 4);

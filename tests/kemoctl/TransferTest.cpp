@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // put and get: files cross both ways byte for byte; a failed get never leaves a partial file.
 #include <gmock/gmock.h>
+#include <sys/stat.h>
 
 #include "KemoctlHarness.h"
 
@@ -138,6 +139,21 @@ TEST_F(KemoctlTest, GetIntoAMissingPcFolderFailsBeforeAskingTheRecorder) {
     ASSERT_EQ(run.ErrLines().size(), 1u) << run.err;
     EXPECT_THAT(run.err, HasSubstr("kemoctl: get: '" + target.string() +
                                    "': cannot create a file in its folder"));
+}
+
+TEST_F(KemoctlTest, GetIntoAFifoIsRefusedBeforeAnythingIsSent) {
+    WriteBytes(AreaC() / "A.WAV", "abc");
+    const fs::path fifo = Pc("pipe");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const fs::path trace = Pc("trace.txt");
+
+    const ToolRun run = Emulated({"--trace", trace.string(), "get", "C:\\A.WAV", fifo.string()});
+
+    EXPECT_EQ(run.status, 1);
+    EXPECT_THAT(run.ErrLines(),
+                ElementsAre("kemoctl: get: '" + fifo.string() + "': is not a regular file"));
+    EXPECT_EQ(ReadBytes(trace), "") << "not even the handshake may be sent";
+    EXPECT_TRUE(fs::is_fifo(fs::symlink_status(fifo)));
 }
 
 TEST_F(KemoctlTest, ProgressBarIsDrawnOnATerminalAndEndsItsLine) {

@@ -1,5 +1,10 @@
 // SPDX-License-Identifier: MIT
 // Staged transfers byte for byte against a scripted device.
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <filesystem>
 #include <fstream>
 #include <numeric>
@@ -281,6 +286,92 @@ TEST_F(TransferTest, AFailedUploadKeepsTheFileItWouldHaveReplacedAndLeavesNothin
     EXPECT_EQ(LinkContinueUpload(received), LinkStatus::ChecksumMismatch);
     EXPECT_EQ(FileBytes(pc), (Bytes{'o', 'l', 'd', 'e', 'r'}));
     EXPECT_EQ(std::distance(fs::directory_iterator(m_dir), fs::directory_iterator()), 1);
+}
+
+// ---- the upload's PC file ----
+
+Bytes Content(std::size_t size) {
+    Bytes content(size);
+    for (std::size_t i = 0; i < size; ++i) {
+        content[i] = static_cast<std::uint8_t>(i * 29 + 1);
+    }
+    return content;
+}
+
+LinkStatus UploadTo(const fs::path& pc) {
+    LinkStatus s = LinkBeginUpload(pc.string(), "C:\\up.bin");
+    while (s == LinkStatus::Running) {
+        std::uint32_t received = 0;
+        s = LinkContinueUpload(received);
+    }
+    return s;
+}
+
+void WriteText(const fs::path& path, const std::string& text) {
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+TEST_F(TransferTest, AnUploadOverAnExistingFileKeepsItsMode) {
+    const fs::path pc = m_dir / "up.bin";
+    WriteText(pc, "older");
+    fs::permissions(pc, fs::perms(0640));
+    const Bytes content = Content(20000);
+    QueueUpload(device(), content);
+    EXPECT_EQ(UploadTo(pc), LinkStatus::Ok);
+    EXPECT_EQ(FileBytes(pc), content);
+    EXPECT_EQ(fs::status(pc).permissions(), fs::perms(0640));
+}
+
+TEST_F(TransferTest, AnUploadOverAFileWithTwoNamesReachesBoth) {
+    const fs::path pc = m_dir / "up.bin";
+    const fs::path other = m_dir / "other-name.bin";
+    WriteText(pc, "older");
+    fs::create_hard_link(pc, other);
+    const Bytes content = Content(300);
+    QueueUpload(device(), content);
+    EXPECT_EQ(UploadTo(pc), LinkStatus::Ok);
+    EXPECT_EQ(FileBytes(pc), content);
+    EXPECT_EQ(FileBytes(other), content);
+    EXPECT_EQ(fs::hard_link_count(pc), 2u);
+    EXPECT_EQ(std::distance(fs::directory_iterator(m_dir), fs::directory_iterator()), 2);
+}
+
+TEST_F(TransferTest, AnUploadThroughASymbolicLinkReplacesTheFileItNames) {
+    fs::create_directories(m_dir / "music");
+    const fs::path real = m_dir / "music" / "real.bin";
+    const fs::path link = m_dir / "up.bin";
+    WriteText(real, "older");
+    fs::create_symlink("music/real.bin", link);
+    const Bytes content = Content(100);
+    QueueUpload(device(), content);
+    EXPECT_EQ(UploadTo(link), LinkStatus::Ok);
+    EXPECT_TRUE(fs::is_symlink(link));
+    EXPECT_EQ(fs::read_symlink(link), "music/real.bin");
+    EXPECT_EQ(FileBytes(real), content);
+}
+
+TEST_F(TransferTest, AnUploadIntoAFifoIsRefusedBeforeTheRecorderIsAsked) {
+    const fs::path fifo = m_dir / "pipe";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    EXPECT_EQ(LinkBeginUpload(fifo.string(), "C:\\up.bin"), LinkStatus::FileError);
+    EXPECT_FALSE(device().Reached()) << "nothing may be read from the recorder";
+    EXPECT_TRUE(fs::is_fifo(fs::symlink_status(fifo)));
+    EXPECT_EQ(std::distance(fs::directory_iterator(m_dir), fs::directory_iterator()), 1);
+}
+
+TEST_F(TransferTest, AnUploadRemovesHiddenFilesThatNoUploadHoldsAnyLonger) {
+    const fs::path abandoned = m_dir / ".kemo-part-77-0123456789abcdef";
+    const fs::path held = m_dir / ".kemo-part-78-fedcba9876543210";
+    WriteText(abandoned, "left by a killed upload");
+    WriteText(held, "an upload in another program");
+    const int holder = ::open(held.c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(holder, 0);
+    ASSERT_EQ(::flock(holder, LOCK_EX), 0);
+    QueueUpload(device(), Content(10));
+    EXPECT_EQ(UploadTo(m_dir / "up.bin"), LinkStatus::Ok);
+    EXPECT_FALSE(fs::exists(abandoned));
+    EXPECT_TRUE(fs::exists(held));
+    ::close(holder);
 }
 
 TEST_F(TransferTest, AnEmptyUploadEndsAtOnceWithAnEmptyFile) {

@@ -53,6 +53,12 @@ int RunGet(CommandContext& context, CommandArguments arguments) {
     if (std::filesystem::is_directory(pcPath, error)) {
         return context.FailAbout(pcPath, "is a folder; name the file to write");
     }
+    // A device node, a pipe or a socket is no file to replace: refused before the recorder is
+    // asked for anything.
+    if (const auto status = std::filesystem::status(pcPath, error);
+        std::filesystem::exists(status) && !std::filesystem::is_regular_file(status)) {
+        return context.FailAbout(pcPath, "is not a regular file");
+    }
     // Said before the recorder is asked, so the user learns of a wrong PC path first.
     const std::filesystem::path folder = std::filesystem::path(pcPath).parent_path();
     const char* folderPath = folder.empty() ? "." : folder.c_str();
