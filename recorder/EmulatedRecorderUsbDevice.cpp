@@ -1,6 +1,12 @@
 // SPDX-License-Identifier: MIT
 #include "EmulatedRecorderUsbDevice.h"
 
+#include <cerrno>
+#include <cstring>
+
+#include "IncomingData.h"
+#include "RecorderStorage.h"
+
 namespace kemo::recorder {
 namespace {
 
@@ -18,6 +24,27 @@ usb::DeviceDescription RecorderDescriptors() {
 
 EmulatedRecorderUsbDevice::EmulatedRecorderUsbDevice(std::shared_ptr<EmulatedRecorder> recorder)
     : SimulatedUsbDevice(RecorderDescriptors()), m_recorder(std::move(recorder)) {}
+
+EmulatedRecorderUsbDevice::~EmulatedRecorderUsbDevice() = default;
+
+usb::TransferStatus EmulatedRecorderUsbDevice::SetConfiguration(std::uint8_t value) {
+    if (value == 0) {
+        m_folderLock.reset();
+    } else if (!m_folderLock) {
+        int error = 0;
+        m_folderLock = FolderLock::Take(m_recorder->Config().root, error);
+        if (!m_folderLock) {
+            m_lastError = error == EWOULDBLOCK ? std::string(usb::kRecorderInUseText)
+                                               : "the recorder's folder cannot be opened: " +
+                                                     std::string(std::strerror(error));
+            return usb::TransferStatus::Error;
+        }
+        m_lastError.clear();
+        // Scratch files of a holder that ended before its transfers did.
+        RemoveScratchFiles(RecorderStorage(m_recorder->Config().root).ScratchFolder());
+    }
+    return SimulatedUsbDevice::SetConfiguration(value);
+}
 
 usb::DeviceAnswer EmulatedRecorderUsbDevice::OnBulkOut(std::uint8_t, const std::uint8_t* data,
                                                        std::size_t n, std::size_t& accepted) {

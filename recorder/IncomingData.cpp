@@ -1,27 +1,69 @@
 // SPDX-License-Identifier: MIT
 #include "IncomingData.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <system_error>
 
 #include "RecorderWire.h"
 
 namespace kemo::recorder {
 namespace fs = std::filesystem;
+namespace {
+
+constexpr int kNameAttempts = 1000;
+constexpr char kScratchSuffix[] = ".part";
+
+}  // namespace
+
+void RemoveScratchFiles(const fs::path& folder) {
+    std::error_code ec;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        if (it->path().extension() == kScratchSuffix && it->is_regular_file(ec)) {
+            std::error_code ignored;
+            fs::remove(it->path(), ignored);
+        }
+    }
+}
 
 IncomingData::~IncomingData() {
     Discard();
 }
 
-bool IncomingData::Open(const fs::path& scratchFile, std::uint32_t fileSize) {
+bool IncomingData::CreateScratch(const fs::path& folder, const std::string& stem) {
+    static std::uint64_t s_serial = 0;
+    for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
+        const fs::path candidate = folder / (stem + "-" + std::to_string(::getpid()) + "-" +
+                                             std::to_string(++s_serial) + kScratchSuffix);
+        // O_EXCL: the name belongs to this transfer and no other.
+        const int fd = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd >= 0) {
+            ::close(fd);
+            m_scratch = candidate;
+            return true;
+        }
+        if (errno != EEXIST) {
+            return false;
+        }
+    }
+    return false;
+}
+
+bool IncomingData::Open(const fs::path& folder, const std::string& stem, std::uint32_t fileSize) {
     Discard();
     std::error_code ec;
-    fs::create_directories(scratchFile.parent_path(), ec);
-    m_out.open(scratchFile, std::ios::binary | std::ios::trunc);
-    if (!m_out) {
+    fs::create_directories(folder, ec);
+    if (!CreateScratch(folder, stem)) {
         return false;
     }
-    m_scratch = scratchFile;
+    m_out.open(m_scratch, std::ios::binary | std::ios::trunc);
+    if (!m_out) {
+        fs::remove(m_scratch, ec);
+        return false;
+    }
     m_open = true;
     m_fileSize = fileSize;
     m_dataBytes = 4 * wire::WordCount(fileSize);

@@ -2,13 +2,14 @@
 #pragma once
 
 // The raw data stream of a download or firmware image: the file's bytes zero-padded to whole
-// words, their checksum word, zeros to a whole block. The bytes go to a scratch file that
-// becomes the real file only through Commit; anything else removes it.
+// words, their checksum word, zeros to a whole block. The bytes go to a scratch file of this
+// transfer alone, which becomes the real file only through Commit; anything else removes it.
 
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <string>
 
 #include "ResultCodes.h"
 
@@ -21,7 +22,8 @@ public:
     IncomingData(const IncomingData&) = delete;
     IncomingData& operator=(const IncomingData&) = delete;
 
-    bool Open(const std::filesystem::path& scratchFile, std::uint32_t fileSize);
+    // A new scratch file in folder, named after stem ("download", "firmware").
+    bool Open(const std::filesystem::path& folder, const std::string& stem, std::uint32_t fileSize);
 
     // Takes stream bytes up to the end of the stream; returns how many it took.
     std::size_t Take(const std::uint8_t* data, std::size_t n);
@@ -39,6 +41,7 @@ public:
 
 private:
     void Discard();
+    bool CreateScratch(const std::filesystem::path& folder, const std::string& stem);
 
     std::filesystem::path m_scratch;
     std::ofstream m_out;
@@ -51,5 +54,8 @@ private:
     bool m_writeFailed = false;
     bool m_open = false;
 };
+
+// Removes every scratch file in folder: what transfers of an earlier holder left behind.
+void RemoveScratchFiles(const std::filesystem::path& folder);
 
 }  // namespace kemo::recorder

@@ -89,7 +89,7 @@ void EmulatedRecorder::Impl::FirmwareImage(const Request& r) {
     }
     auto transfer =
         std::make_unique<IncomingTransfer>(0, config.drainBytesPerMs, platform::TickCount());
-    if (!transfer->data.Open(storage.ScratchFolder() / "firmware.part", size)) {
+    if (!transfer->data.Open(storage.ScratchFolder(), "firmware", size)) {
         return ReplyResult(r, Result::StorageError);
     }
     transfer->address = {r.commandWord, r.checkWord};
@@ -191,7 +191,7 @@ void EmulatedRecorder::Impl::DownloadStart(const Request& r) {
     }
     auto transfer = std::make_unique<IncomingTransfer>(
         config.receiveBufferBytes, config.drainBytesPerMs, platform::TickCount());
-    if (!transfer->data.Open(storage.ScratchFolder() / "download.part", size)) {
+    if (!transfer->data.Open(storage.ScratchFolder(), "download", size)) {
         return ReplyResult(r, Result::StorageError);
     }
     transfer->destination = existing.path;

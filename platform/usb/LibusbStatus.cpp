@@ -36,7 +36,7 @@ TransferStatus StatusFromError(int libusbError) {
 std::string DescribeFailure(std::string_view action, int libusbError) {
     switch (libusbError) {
         case LIBUSB_ERROR_BUSY:
-            return "the recorder is in use by another program";
+            return kRecorderInUseText;
         case LIBUSB_ERROR_ACCESS:
             return "no permission to open the recorder: install the udev rule";
         case LIBUSB_ERROR_NO_DEVICE:

@@ -31,6 +31,9 @@ struct SetupPacket {
     std::uint16_t length = 0;
 };
 
+// Why a recorder another program holds cannot be used, in the words the user reads.
+inline constexpr char kRecorderInUseText[] = "the recorder is in use by another program";
+
 inline constexpr std::uint8_t kRequestTypeIn = 0x80;
 inline constexpr std::uint8_t kRequestTypeVendor = 0x40;
 inline constexpr std::uint8_t kRecipientEndpoint = 0x02;

@@ -4,12 +4,16 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "RecorderTestHost.h"
 #include "link/SharedConstants.h"
 #include "platform/Clock.h"
 #include "platform/DeviceInterfaces.h"
+#include "platform/stack/DeviceRuntime.h"
+#include "platform/usb/UsbDevice.h"
 #include "recorder/EmulatedRecorderInterface.h"
 
 namespace kemo::recorder::test {
@@ -30,16 +34,30 @@ protected:
         if (EnumDeviceInterfaces(set, kKemoInterfaceClass, 0, &data)) {
             std::uint32_t required = 0;
             GetDeviceInterfaceDetail(set, &data, nullptr, 0, &required);
-            std::vector<std::uint8_t> buffer(required);
-            auto* detail = reinterpret_cast<DeviceInterfaceDetail*>(buffer.data());
-            detail->cbSize = kDeviceInterfaceDetailHeaderSize;
-            if (GetDeviceInterfaceDetail(set, &data, detail, required, nullptr)) {
-                path = detail->devicePath;
+            DeviceInterfaceDetail detail;
+            detail.cbSize = kDeviceInterfaceDetailHeaderSize;
+            if (GetDeviceInterfaceDetail(set, &data, &detail, required, nullptr)) {
+                path = detail.devicePath;
             }
         }
         DestroyDeviceInfoList(set);
         return path;
     }
+
+    static std::uint32_t InterfaceCount() {
+        const DeviceInfoSet set =
+            GetClassDevs(kKemoInterfaceClass, kDigcfPresent | kDigcfDeviceInterface);
+        std::uint32_t count = 0;
+        DeviceInterfaceData data;
+        data.cbSize = sizeof(data);
+        while (EnumDeviceInterfaces(set, kKemoInterfaceClass, count, &data)) {
+            ++count;
+        }
+        DestroyDeviceInfoList(set);
+        return count;
+    }
+
+    static std::string Problem() { return stack::DeviceRuntime::Instance().RecorderProblem(); }
 
     static Handle OpenPath(const std::string& path) {
         return CreateFile(path.c_str(), kGenericRead | kGenericWrite,
@@ -132,6 +150,34 @@ INSTANTIATE_TEST_SUITE_P(Speeds, RecorderPortTest,
                                            PortCase{"High", usb::BusSpeed::High, 125, 125},
                                            PortCase{"Unlimited", usb::BusSpeed::Unlimited, 0, 0}),
                          [](const auto& row) { return std::string(row.param.name); });
+
+TEST_F(AttachedRecorderTest, ASecondRecorderOnTheSameFolderIsRefusedAsInUseElsewhere) {
+    AttachedRecorder first(BaseConfig());
+    {
+        AttachedRecorder second(BaseConfig());
+        EXPECT_EQ(InterfaceCount(), 1u) << "only the holder's recorder is there to be opened";
+        EXPECT_EQ(Problem(), usb::kRecorderInUseText);
+    }
+    EXPECT_EQ(Problem(), "");
+    const Handle handle = OpenPath(FirstInterfacePath());
+    EXPECT_NE(handle, kInvalidHandle) << "the holder's recorder still works";
+    CloseHandle(handle);
+}
+
+TEST_F(AttachedRecorderTest, TheFolderIsFreeAgainOnceItsHolderIsGone) {
+    { AttachedRecorder first(BaseConfig()); }
+    AttachedRecorder next(BaseConfig());
+    EXPECT_EQ(InterfaceCount(), 1u);
+    EXPECT_EQ(Problem(), "");
+}
+
+TEST_F(AttachedRecorderTest, ScratchFilesOfAnEarlierHolderAreRemovedWhenTheFolderIsTaken) {
+    const std::filesystem::path scratch = BaseConfig().root / ".incoming";
+    std::filesystem::create_directories(scratch);
+    std::ofstream(scratch / "download-4242-1.part") << "a download that never finished";
+    AttachedRecorder attached(BaseConfig());
+    EXPECT_TRUE(std::filesystem::is_empty(scratch));
+}
 
 TEST_F(AttachedRecorderTest, DetachMakesTheInterfaceVanishAndOpenHandlesFail) {
     AttachedRecorder attached(BaseConfig());

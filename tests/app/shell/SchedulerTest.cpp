@@ -7,6 +7,7 @@
 #include <QRegularExpression>
 
 #include <cstring>
+#include <optional>
 
 #include "ShellHarness.h"
 #include "app/CommandIds.h"
@@ -20,6 +21,7 @@
 #include "devicepane/DeviceTreeView.h"
 #include "link/ListingFormat.h"
 #include "pcpane/PcListView.h"
+#include "tests/support/RunProgram.h"
 
 namespace kemo::app::test {
 namespace {
@@ -228,6 +230,32 @@ TEST_F(SchedulerTest, CancelledUploadBatchBringsOnlyTheFileInProgress) {
     EXPECT_EQ(EntryNames(Root() / "pc"), (Names{"first.wav"}));
     EXPECT_TRUE(Boxes().empty());
     EXPECT_EQ(Frame().TransferCount(), 0);
+}
+
+TEST_F(SchedulerTest, AnotherProgramIsRefusedTheRecorderWhileADownloadRuns) {
+    const std::string content = PatternBytes(100'000, 26);
+    WriteBytes(Pc("only.bin"), content);
+    WriteBytes(Pc("other.bin"), PatternBytes(50'000, 27));
+    ASSERT_NO_FATAL_FAILURE(Start());
+    ASSERT_TRUE(
+        Frame().QueueTransfer(PcPath("only.bin"), QStringLiteral("D:\\only.bin"), content.size()));
+    Frame().StartOperation(1, 1, kFollowUpSelectedFiles);
+
+    std::optional<kemo::test::ProgramRun> other;
+    ASSERT_TRUE(RunScheduler([&] {
+        if (!other) {
+            other = kemo::test::RunProgram(KEMO_TEST_KEMOCTL,
+                                           {"--emulated", (Root() / "recorder").string(), "put",
+                                            Pc("other.bin").string(), "D:\\only.bin"},
+                                           Pc("other-err.txt").string());
+        }
+    }));
+    ASSERT_TRUE(other);
+    EXPECT_EQ(other->status, 1);
+    EXPECT_EQ(other->err,
+              "kemoctl: put: no recorder attached that can be used: the recorder is in use by "
+              "another program\n");
+    EXPECT_TRUE(HoldsBytes(AreaD() / "only.bin", content));
 }
 
 TEST_F(SchedulerTest, UploadBatchBringsTheFilesToThePcByteForByte) {
