@@ -19,8 +19,8 @@ struct DeviceInfoSetOwner {
     }
 };
 
-// The path of the first present interface of the recorder's class, or empty.
-bool FirstInterfacePath(std::unique_ptr<std::uint8_t[]>& detailBuffer) {
+// The detail of the first present interface of the recorder's class.
+bool FirstInterfaceDetail(platform::DeviceInterfaceDetail& detail) {
     using namespace platform;
     DeviceInfoSetOwner owner{
         GetClassDevs(kKemoInterfaceClass, kDigcfPresent | kDigcfDeviceInterface)};
@@ -38,10 +38,8 @@ bool FirstInterfacePath(std::unique_ptr<std::uint8_t[]>& detailBuffer) {
         GetLastError() != kErrorInsufficientBuffer || required < kDeviceInterfaceDetailHeaderSize) {
         return false;
     }
-    detailBuffer = std::make_unique<std::uint8_t[]>(required);
-    auto* detail = reinterpret_cast<DeviceInterfaceDetail*>(detailBuffer.get());
-    detail->cbSize = kDeviceInterfaceDetailHeaderSize;
-    return GetDeviceInterfaceDetail(owner.set, &data, detail, required, nullptr);
+    detail.cbSize = kDeviceInterfaceDetailHeaderSize;
+    return GetDeviceInterfaceDetail(owner.set, &data, &detail, required, nullptr);
 }
 
 }  // namespace
@@ -55,11 +53,10 @@ bool Channel::OpenChannel() {
         return true;
     }
     using namespace platform;
-    std::unique_ptr<std::uint8_t[]> detailBuffer;
-    if (FirstInterfacePath(detailBuffer)) {
-        const auto* detail = reinterpret_cast<const DeviceInterfaceDetail*>(detailBuffer.get());
+    DeviceInterfaceDetail detail;
+    if (FirstInterfaceDetail(detail)) {
         m_handle =
-            CreateFile(detail->devicePath, kGenericRead | kGenericWrite,
+            CreateFile(detail.devicePath.c_str(), kGenericRead | kGenericWrite,
                        kFileShareRead | kFileShareWrite, kOpenExisting, kFileAttributeNormal);
     }
     const bool opened = IsChannelOpen();

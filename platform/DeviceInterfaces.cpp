@@ -205,7 +205,7 @@ bool GetDeviceInterfaceDetail(DeviceInfoSet set, const DeviceInterfaceData* data
     }
     const std::string& path = it->second[data->reserved].path;
     const auto needed =
-        static_cast<std::uint32_t>(offsetof(DeviceInterfaceDetail, devicePath) + path.size() + 1);
+        static_cast<std::uint32_t>(kDeviceInterfaceDetailHeaderSize - 1 + path.size() + 1);
     if (requiredSize != nullptr) {
         *requiredSize = needed;
     }
@@ -218,7 +218,7 @@ bool GetDeviceInterfaceDetail(DeviceInfoSet set, const DeviceInterfaceData* data
     if (detailSize < needed) {
         return Fail(kErrorInsufficientBuffer);
     }
-    std::memcpy(detail->devicePath, path.c_str(), path.size() + 1);
+    detail->devicePath = path;
     return Succeed();
 }
 

@@ -73,14 +73,14 @@ struct DeviceInterfaceData {
 };
 static_assert(sizeof(DeviceInterfaceData) == 28);
 
-#pragma pack(push, 1)
+// The detail of one interface. Its size as the calls count it is the 5-byte header (cbSize
+// and the path's first character) plus the rest of the NUL-terminated path; the path itself
+// comes back as a string, never written past a declared array.
 struct DeviceInterfaceDetail {
-    std::uint32_t cbSize;  // must be kDeviceInterfaceDetailHeaderSize
-    char devicePath[1];    // NUL-terminated, runs on past the header
+    std::uint32_t cbSize = 0;  // must be kDeviceInterfaceDetailHeaderSize
+    std::string devicePath;
 };
-#pragma pack(pop)
-inline constexpr std::uint32_t kDeviceInterfaceDetailHeaderSize = sizeof(DeviceInterfaceDetail);
-static_assert(kDeviceInterfaceDetailHeaderSize == 5);
+inline constexpr std::uint32_t kDeviceInterfaceDetailHeaderSize = 5;
 
 // A snapshot of the interfaces of the class that are present now (flags must include
 // kDigcfPresent | kDigcfDeviceInterface).
@@ -88,7 +88,7 @@ DeviceInfoSet GetClassDevs(const Guid& interfaceClass, std::uint32_t flags);
 bool EnumDeviceInterfaces(DeviceInfoSet set, const Guid& interfaceClass, std::uint32_t index,
                           DeviceInterfaceData* data);
 // detail may be null with detailSize 0 to learn requiredSize (fails with
-// kErrorInsufficientBuffer).
+// kErrorInsufficientBuffer); detailSize is the size the caller provides for.
 bool GetDeviceInterfaceDetail(DeviceInfoSet set, const DeviceInterfaceData* data,
                               DeviceInterfaceDetail* detail, std::uint32_t detailSize,
                               std::uint32_t* requiredSize);

@@ -59,11 +59,10 @@ protected:
             }
             std::uint32_t required = 0;
             GetDeviceInterfaceDetail(set, &data, nullptr, 0, &required);
-            std::vector<std::uint8_t> buffer(required);
-            auto* detail = reinterpret_cast<DeviceInterfaceDetail*>(buffer.data());
-            detail->cbSize = kDeviceInterfaceDetailHeaderSize;
-            if (GetDeviceInterfaceDetail(set, &data, detail, required, nullptr)) {
-                paths.emplace_back(detail->devicePath);
+            DeviceInterfaceDetail detail;
+            detail.cbSize = kDeviceInterfaceDetailHeaderSize;
+            if (GetDeviceInterfaceDetail(set, &data, &detail, required, nullptr)) {
+                paths.push_back(detail.devicePath);
             }
         }
         DestroyDeviceInfoList(set);

@@ -109,11 +109,10 @@ protected:
         if (EnumDeviceInterfaces(set, kKemoInterfaceClass, 0, &data)) {
             std::uint32_t required = 0;
             GetDeviceInterfaceDetail(set, &data, nullptr, 0, &required);
-            std::vector<std::uint8_t> buffer(required);
-            auto* detail = reinterpret_cast<DeviceInterfaceDetail*>(buffer.data());
-            detail->cbSize = kDeviceInterfaceDetailHeaderSize;
-            if (GetDeviceInterfaceDetail(set, &data, detail, required, nullptr)) {
-                handle = CreateFile(detail->devicePath, kGenericRead | kGenericWrite,
+            DeviceInterfaceDetail detail;
+            detail.cbSize = kDeviceInterfaceDetailHeaderSize;
+            if (GetDeviceInterfaceDetail(set, &data, &detail, required, nullptr)) {
+                handle = CreateFile(detail.devicePath.c_str(), kGenericRead | kGenericWrite,
                                     kFileShareRead | kFileShareWrite, kOpenExisting,
                                     kFileAttributeNormal);
             }
@@ -139,15 +138,17 @@ protected:
         return outcome;
     }
 
+    // The buses outlive the stack that uses them.
     ScopedVirtualClock m_clock;
+    usb::SimulatedUsbBus m_bus;
+    QueuedCompletionBackend m_queued;
     stack::DeviceStack m_stack;
 };
 
 TEST_F(StalledWriteTest, OnTheSimulatedBusTheWriteFailsAtTheBoundAndTheNextOneWorks) {
-    usb::SimulatedUsbBus bus;
-    m_stack.AddBackend(bus);
+    m_stack.AddBackend(m_bus);
     auto device = std::make_shared<ScriptedUsbDevice>(RecorderDescription());
-    bus.Attach(device);
+    m_bus.Attach(device);
     const Handle h = OpenFirst();
     ASSERT_NE(h, kInvalidHandle);
 
@@ -170,8 +171,7 @@ TEST_F(StalledWriteTest, OnTheSimulatedBusTheWriteFailsAtTheBoundAndTheNextOneWo
 }
 
 TEST_F(StalledWriteTest, WithCompletionsFromEventHandlingTheWriteFailsAtTheBound) {
-    QueuedCompletionBackend backend;
-    m_stack.AddBackend(backend);
+    m_stack.AddBackend(m_queued);
     ASSERT_TRUE(m_stack.Devices().at(0).started) << m_stack.Devices().at(0).startStatus;
     const Handle h = OpenFirst();
     ASSERT_NE(h, kInvalidHandle);
@@ -182,8 +182,8 @@ TEST_F(StalledWriteTest, WithCompletionsFromEventHandlingTheWriteFailsAtTheBound
     EXPECT_EQ(stalled.error, kErrorSemTimeout);
     EXPECT_GE(stalled.waitedMs, kWriteBoundMs);
     EXPECT_LE(stalled.waitedMs, kWriteBoundMs + 1);
-    EXPECT_EQ(backend.device->cancels, 1);
-    EXPECT_EQ(backend.device->Pending(), 0u);
+    EXPECT_EQ(m_queued.device->cancels, 1);
+    EXPECT_EQ(m_queued.device->Pending(), 0u);
     CloseHandle(h);
 }
 

@@ -20,10 +20,15 @@
 namespace kemo::kemoctl {
 namespace {
 
-// DIR/C is the recorder's built-in memory and always there; DIR/D is the SD card, present
-// only when the user made it, so it is never created here.
+// DIR itself must be there: a mistyped folder is refused, not made. DIR/C is the recorder's
+// built-in memory and always there; DIR/D is the SD card, present only when the user made it,
+// so it is never created here.
 bool PrepareEmulatedRoot(const std::filesystem::path& root, std::ostream& err) {
     std::error_code error;
+    if (!std::filesystem::is_directory(root, error)) {
+        err << "kemoctl: " << Quoted(root.string()) << ": no such folder\n";
+        return false;
+    }
     std::filesystem::create_directories(root / "C", error);
     if (error) {
         err << "kemoctl: " << Quoted((root / "C").string()) << ": " << error.message() << '\n';
@@ -87,7 +92,8 @@ int RunKemoctl(std::span<const std::string> arguments, std::ostream& out, std::o
     }
     observing.reset();
     if (traceFile.is_open()) {
-        traceFile.flush();
+        // Closed here rather than at the end of scope, so that a failing close is reported.
+        traceFile.close();
         // A failed command has already said why; its one line stays the only one.
         if (!traceFile && status == kExitSuccess) {
             err << "kemoctl: " << Quoted(*line.traceFile) << ": writing the trace failed\n";
