@@ -88,7 +88,14 @@ bool CZLDApp::InitInstance(const StartOptions& options) {
     // The device stack comes up before the first request; an emulated recorder plugs in now.
     stack::DeviceRuntime::Instance();
     if (options.emulatedRecorder) {
-        std::filesystem::create_directories(*options.emulatedRecorder / "C");
+        // The folder must be there: a mistyped one is refused, not made.
+        std::error_code error;
+        if (!std::filesystem::is_directory(*options.emulatedRecorder, error)) {
+            m_startError = QStringLiteral("%1: no such folder")
+                               .arg(QString::fromStdString(options.emulatedRecorder->string()));
+            return false;
+        }
+        std::filesystem::create_directories(*options.emulatedRecorder / "C", error);
         m_recorder = std::make_unique<recorder::AttachedRecorder>(
             recorder::OpenRecorderConfig(*options.emulatedRecorder, WireCodePage()));
     }

@@ -51,5 +51,13 @@ INSTANTIATE_TEST_SUITE_P(Commands, NoRecorderTest,
                                            NoRecorderCase{"firmware", {"PC/in.wav"}}),
                          [](const auto& testCase) { return std::string(testCase.param.command); });
 
+TEST_F(KemoctlTest, AnEmulatedRecorderFolderThatDoesNotExistIsRefusedNotMade) {
+    const fs::path missing = PcFolder() / "no-such-recorder";
+    const ToolRun run = RunTool({"--emulated", missing.string(), "check"});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_THAT(run.ErrLines(), ElementsAre("kemoctl: '" + missing.string() + "': no such folder"));
+    EXPECT_FALSE(fs::exists(missing));
+}
+
 }  // namespace
 }  // namespace kemo::kemoctl::test
