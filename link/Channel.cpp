@@ -75,8 +75,8 @@ bool Channel::IsDeviceStillThere() const {
 }
 
 bool Channel::IsRecorderPresent() {
-    std::unique_ptr<std::uint8_t[]> detailBuffer;
-    return FirstInterfacePath(detailBuffer);
+    platform::DeviceInterfaceDetail detail;
+    return FirstInterfaceDetail(detail);
 }
 
 void Channel::CloseChannel() {
