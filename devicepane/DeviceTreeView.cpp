@@ -178,7 +178,7 @@ void CDeviceTreeCtrl::RenameFolderNode(const QString& oldPath, const QString& ne
 }
 
 void CDeviceTreeCtrl::RemoveChildren(QTreeWidgetItem* node) {
-    if (node == nullptr) {
+    if (node == nullptr || node->childCount() == 0) {
         return;
     }
     const bool blocked = blockSignals(true);
