@@ -39,6 +39,10 @@ bool IsSafeDiskName(std::string_view utf8Name) {
     return true;
 }
 
+bool IsCreatableName(std::string_view utf8Name) {
+    return !utf8Name.empty() && utf8Name.back() != '.' && utf8Name.back() != ' ';
+}
+
 Result CheckEntryName(std::string_view wireName, WireText& text, std::string& utf8Name) {
     if (wireName.empty() || IsDotName(wireName) ||
         text.CharacterCount(wireName) > kMaxNameCharacters) {

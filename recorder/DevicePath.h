@@ -41,4 +41,8 @@ Result ParseDevicePath(std::string_view wirePath, WireText& text, DevicePath& pa
 // The same checks on a name found on disk, before it is offered to the host.
 bool IsSafeDiskName(std::string_view utf8Name);
 
+// Whether a new entry may take the name: FAT drops a trailing dot or space, so such a name
+// would not be the one asked for.
+bool IsCreatableName(std::string_view utf8Name);
+
 }  // namespace kemo::recorder

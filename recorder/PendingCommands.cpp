@@ -51,6 +51,9 @@ Result PrepareMakeFolder(PayloadReader& reader, const RecorderStorage& storage, 
     if (existing.kind != EntryKind::Missing) {
         return Result::AlreadyExists;
     }
+    if (!IsCreatableName(path.names.back())) {
+        return Result::BadName;
+    }
     if (RecorderStorage::EntryCount(parent) >= kMaxFolderEntries) {
         return Result::FolderFull;
     }
@@ -100,6 +103,9 @@ Result PrepareRename(PayloadReader& reader, const RecorderStorage& storage, Wire
     }
     if (const Result r = CheckEntryName(wireNewName, text, newName); r != Result::Ok) {
         return r;
+    }
+    if (!IsCreatableName(newName)) {
+        return Result::BadName;
     }
     if (path.IsRoot()) {
         return Result::BadName;

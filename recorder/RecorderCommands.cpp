@@ -179,13 +179,22 @@ void EmulatedRecorder::Impl::DownloadStart(const Request& r) {
     if (existing.kind == EntryKind::Folder || existing.kind == EntryKind::Other) {
         return ReplyResult(r, Result::AlreadyExists);
     }
+    if (existing.kind == EntryKind::Missing && !IsCreatableName(path.names.back())) {
+        return ReplyResult(r, Result::BadName);
+    }
     if (existing.kind == EntryKind::Missing &&
         RecorderStorage::EntryCount(parent) >= kMaxFolderEntries) {
         return ReplyResult(r, Result::FolderFull);
     }
     const std::uint64_t total =
         path.area == Area::C ? config.systemTotalBytes : config.sdCardTotalBytes;
-    const std::uint64_t used = storage.UsedBytes(path.area);
+    std::uint64_t used = storage.UsedBytes(path.area);
+    if (existing.kind == EntryKind::File) {
+        // The file being replaced gives its space back.
+        std::error_code error;
+        const std::uint64_t replaced = fs::file_size(existing.path, error);
+        used -= error ? 0 : std::min(used, replaced);
+    }
     if (used >= total || size > total - used) {
         return ReplyResult(r, Result::NoSpace);
     }

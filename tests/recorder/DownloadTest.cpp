@@ -156,6 +156,18 @@ TEST_F(DownloadTest, WritingPastTheFreeSpaceIsAnOverflowAndNothingLands) {
     EXPECT_TRUE(ScratchIsEmpty());
 }
 
+TEST_F(DownloadTest, ReplacingAFileOnAFullCardByOneOfTheSameSizeSucceeds) {
+    RecorderConfig config = BaseConfig();
+    config.systemTotalBytes = 1000;
+    Start(config);
+    m_root.WriteFile("C/full.bin", Bytes(1000, 1));
+    const Bytes data = PatternBytes(1000, 7);
+    ASSERT_EQ(Begin(1000, "C:\\full.bin").ResultWord(), 0u);
+    Host().WriteSliced(FrameStream(data));
+    ExpectFinalReply(true);
+    EXPECT_EQ(m_root.ReadFile("C/full.bin"), data);
+}
+
 TEST_F(DownloadTest, StartIsRefusedWhenTheFileCannotBeTaken) {
     RecorderConfig config = BaseConfig();
     config.systemTotalBytes = 1000;
@@ -173,6 +185,8 @@ TEST_F(DownloadTest, StartIsRefusedWhenTheFileCannotBeTaken) {
         {10, 10, "C:\\DIR"},          // a folder holds the name
         {10, 11, "C:\\x.bin"},        // header value and size disagree
         {10, 10, "D:\\x.bin"},        // no SD card
+        {10, 10, "C:\\dot."},         // FAT drops a trailing dot
+        {10, 10, "C:\\space "},       // and a trailing space
     };
     for (const auto& c : cases) {
         const ReceivedReply reply =

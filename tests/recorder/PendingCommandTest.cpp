@@ -88,6 +88,8 @@ TEST_F(PendingCommandTest, MakeFolderOutcomes) {
         {"C:\\MISSING\\X", false},              // no parent
         {"D:\\X", false},                       // no SD card
         {"C:\\" + std::string(38, 'n'), true},  // longest name
+        {"C:\\DOT.", false},                    // FAT drops a trailing dot
+        {"C:\\SPACE ", false},                  // and a trailing space
     };
     for (const auto& c : cases) {
         EXPECT_EQ(Host().Call(kFileSystem, kMakeFolder, PathPayload(c.path)).ResultWord() == 0,
@@ -236,6 +238,8 @@ TEST_F(PendingCommandTest, RenameOutcomes) {
         {"C:\\A", "sub\\x", false},   // a name, not a path
         {"C:\\DIR", "FOLDER", true},  //
         {"C:\\", "ROOT", false},      //
+        {"C:\\A", "B.", false},       // FAT would drop the dot
+        {"C:\\A", "B ", false},       // and the space
     };
     for (const auto& c : cases) {
         EXPECT_EQ(Host().Call(kFileSystem, kRename, RenamePayload(c.from, c.to)).ResultWord() == 0,

@@ -29,7 +29,6 @@ namespace {
 using Names = std::vector<std::string>;
 using SchedulerTest = ShellTest;
 
-constexpr int kDownloadOp = 3;
 constexpr int kUploadOp = 4;
 constexpr int kDeleteOp = 6;
 constexpr int kFollowUpSelectedFiles = 2;

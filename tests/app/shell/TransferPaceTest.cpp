@@ -16,7 +16,6 @@
 namespace kemo::app::test {
 namespace {
 
-constexpr int kDownloadOp = 3;
 constexpr int kUploadOp = 4;
 constexpr int kFollowUpSelectedFiles = 2;
 constexpr std::uint32_t kDownloadChunk = 32768;
