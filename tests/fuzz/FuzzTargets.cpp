@@ -70,7 +70,9 @@ public:
             return SimulatedUsbDevice::GetDescriptor(type, index, buffer, length, transferred);
         }
         transferred = std::min(length, m_configuration->size());
-        std::memcpy(buffer, m_configuration->data(), transferred);
+        if (transferred > 0) {
+            std::memcpy(buffer, m_configuration->data(), transferred);
+        }
         return usb::TransferStatus::Completed;
     }
 
@@ -97,7 +99,9 @@ protected:
         }
         const Bytes& packet = m_packets[m_next++];
         delivered = std::min(n, packet.size());
-        std::memcpy(data, packet.data(), delivered);
+        if (delivered > 0) {
+            std::memcpy(data, packet.data(), delivered);
+        }
         return usb::DeviceAnswer::Done;
     }
 
