@@ -92,6 +92,23 @@ bool PreloadLoads() {
            WEXITSTATUS(status) == 0;
 }
 
+// An AddressSanitizer build refuses to start when another library is preloaded before its
+// runtime. umockdev's preload only forwards what it does not emulate, so that order is safe,
+// and the command under test may well be such a build.
+void LetSanitizersRunAfterThePreload() {
+    constexpr std::string_view kOption = "verify_asan_link_order=0";
+    const char* current = std::getenv("ASAN_OPTIONS");
+    std::string options = current != nullptr ? current : "";
+    if (options.find("verify_asan_link_order") != std::string::npos) {
+        return;  // the user's choice stands
+    }
+    if (!options.empty()) {
+        options += ':';
+    }
+    options += kOption;
+    setenv("ASAN_OPTIONS", options.c_str(), 1);
+}
+
 std::string PreloadList() {
     std::string preload = PreloadLibrary();
     if (const char* more = std::getenv("LD_PRELOAD"); more != nullptr && *more != '\0') {
@@ -288,6 +305,7 @@ int main(int argc, char** argv) {
             return CannotRun(PreloadLibrary() + " cannot be loaded (is umockdev installed?)");
         }
         setenv("LD_PRELOAD", PreloadList().c_str(), 1);
+        LetSanitizersRunAfterThePreload();
         setenv(kPreloaded, "1", 1);
         execv("/proc/self/exe", argv);
         return CannotRun("cannot start again under " + PreloadLibrary());
