@@ -5,8 +5,8 @@
 // timer lets the device stack take in its backends' hotplug events (libusb's, or its own
 // rescans where libusb has none) and watches which recorders the stack has started. A change
 // runs the check-connection path, so the device panes and the caption follow the cable
-// without F9. While a device operation runs, or a modal box waits for the user, a change is
-// only noted and acted on once the program is idle again.
+// without F9. While the main frame keeps the recorder for an operation or a request, or a
+// modal box waits for the user, a change is only noted and acted on once both are over.
 
 #include <QObject>
 
