@@ -246,6 +246,30 @@ TEST_F(DragAndDropTest, DeviceFileDroppedOnThePcListArrivesByteForByte) {
               QString::fromStdString((Root() / "pc" / "inbox").string()));
 }
 
+TEST_F(DragAndDropTest, DeviceFileDroppedOnAPcTreeNodeArrivesInThatFolder) {
+    const std::string memo = PatternBytes(60'000, 12);
+    WriteBytes(AreaC() / "memo.wav", memo);
+    fs::create_directories(Root() / "pc" / "inbox");
+    ASSERT_NO_FATAL_FAILURE(Start());
+    const QString inbox = QString::fromStdString((Root() / "pc" / "inbox").string());
+    CZLDView* pcTree = Frame().PcTreeView();
+    ASSERT_TRUE(pcTree->RevealFolder(inbox));
+    App().Document()->ReadPcFolder(QString::fromStdString((Root() / "pc").string()));
+    const std::vector<QTreeWidgetItem*> nodes = pcTree->FindNodesByPath(inbox);
+    ASSERT_FALSE(nodes.empty());
+    Frame().DeviceListView()->SelectByName(QStringLiteral("memo.wav"));
+    const auto mime = DragFrom(DeviceList());
+    ASSERT_NE(mime, nullptr);
+
+    QTreeWidget* tree = pcTree->Tree();
+    tree->scrollToItem(nodes.front());
+    ASSERT_TRUE(Drop(tree, *mime, tree->visualItemRect(nodes.front()).center()));
+    ASSERT_TRUE(RunScheduler());
+    EXPECT_TRUE(HoldsBytes(Pc("inbox/memo.wav"), memo));
+    EXPECT_FALSE(fs::exists(Pc("memo.wav")));
+    EXPECT_TRUE(Boxes().empty());
+}
+
 TEST_F(DragAndDropTest, DeviceFolderCannotBeDragged) {
     fs::create_directories(AreaC() / "VOICE");
     ASSERT_NO_FATAL_FAILURE(Start());
