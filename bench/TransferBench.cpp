@@ -1,69 +1,160 @@
 // SPDX-License-Identifier: MIT
-// Throughput of downloads and uploads through the link on the emulated recorder, real clock.
+// Transfers on the emulated recorder, real clock: for 1, 20 and 100 MB in both directions on a
+// full-speed and a high-speed port, the link alone (the staged transfer driven back to back)
+// and the window (offscreen, the toolbar command through the scheduler). Each case reports its
+// throughput, the link's share of the bus limit, the window's share of the link, CPU seconds
+// per MB and the peak resident memory; a table of all of them closes the run.
 #include <benchmark/benchmark.h>
 
 #include <sys/resource.h>
-
 #include <unistd.h>
 
+#include <QApplication>
+
+#include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <random>
 #include <string>
+#include <tuple>
+#include <vector>
 
+#include "app/CommandIds.h"
+#include "app/MainFrame.h"
+#include "app/MessageBox.h"
+#include "app/ZLDApp.h"
+#include "app/ZLDDoc.h"
+#include "devicepane/DeviceListView.h"
 #include "link/DeviceLink.h"
 #include "link/LinkFacade.h"
-#include "platform/stack/DeviceRuntime.h"
-#include "platform/usb/SimulatedUsbBus.h"
+#include "pcpane/PcListView.h"
+#include "platform/usb/BusSpeed.h"
 #include "recorder/EmulatedRecorderInterface.h"
+#include "recorder/RecorderConfig.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-int g_lastStatus = 0;
+constexpr std::uint64_t kMB = 1'000'000;
 
+enum class Direction { Download, Upload };
+enum class Path { Link, Window };
+
+struct Figures {
+    double mbPerSecond = 0;
+    double cpuSecondsPerMB = 0;
+    double peakRssMB = 0;
+};
+
+using CaseKey = std::tuple<usb::BusSpeed, Direction, std::uint64_t>;
+std::map<CaseKey, Figures> g_link;
+std::map<CaseKey, Figures> g_window;
+std::vector<CaseKey> g_order;
+
+const char* SpeedName(usb::BusSpeed speed) {
+    return speed == usb::BusSpeed::Full ? "full" : "high";
+}
+
+// A fresh recorder folder on a port of the given speed, and a PC folder beside it.
 struct Workspace {
-    fs::path root = fs::temp_directory_path() / ("kemo-bench-" + std::to_string(::getpid()));
-    Workspace() {
-        fs::create_directories(root / "recorder" / "C");
-        fs::create_directories(root / "recorder" / "D");
+    fs::path root;
+    explicit Workspace(usb::BusSpeed speed) {
+        static int counter = 0;
+        root = fs::temp_directory_path() /
+               ("kemo-bench-" + std::to_string(::getpid()) + "-" + std::to_string(++counter));
+        fs::create_directories(Recorder() / "C");
+        fs::create_directories(Recorder() / "D");
+        fs::create_directories(Pc());
+        std::ofstream(Recorder() / "recorder.ini")
+            << "[Storage]\nSystemTotalBytes=4000000000\nSdCardTotalBytes=4000000000\n"
+            << "[Bus]\nSpeed=" << SpeedName(speed) << "\n";
     }
     ~Workspace() {
         std::error_code ignored;
         fs::remove_all(root, ignored);
     }
+    fs::path Recorder() const { return root / "recorder"; }
+    fs::path Pc() const { return root / "pc"; }
 };
 
-kemo::recorder::RecorderConfig FastRecorder(const fs::path& dir,
-                                            usb::BusSpeed speed = usb::BusSpeed::Unlimited) {
-    kemo::recorder::RecorderConfig config;
-    config.busSpeed = speed;
-    config.root = dir;
-    config.sdCardTotalBytes = 0xF0000000u;
-    // Drain as fast as a full-speed bus could fill it, so the link's own pacing is measured.
-    config.drainBytesPerMs = 1u << 20;
-    return config;
-}
-
-void MakeFile(const fs::path& path, std::size_t size) {
+void MakeFile(const fs::path& path, std::uint64_t size) {
     std::ofstream out(path, std::ios::binary);
     std::mt19937 random(7);
     std::string block(1 << 16, '\0');
-    for (std::size_t written = 0; written < size;) {
+    for (std::uint64_t written = 0; written < size;) {
         for (char& c : block) {
             c = static_cast<char>(random());
         }
-        const std::size_t n = std::min(block.size(), size - written);
+        const auto n =
+            static_cast<std::size_t>(std::min<std::uint64_t>(block.size(), size - written));
         out.write(block.data(), static_cast<std::streamsize>(n));
         written += n;
     }
 }
 
-bool Download(const fs::path& pc, const std::string& device) {
-    const kemo::LinkStatus begun = kemo::LinkBeginDownload(pc.string(), device);
-    g_lastStatus = kemo::ToInt(begun);
-    if (begun != kemo::LinkStatus::Running) {
+bool SameSize(const fs::path& path, std::uint64_t size) {
+    std::error_code ec;
+    return fs::file_size(path, ec) == size && !ec;
+}
+
+// Peak resident memory since the last reset, from the kernel's high-water mark.
+void ResetPeakMemory() {
+    std::ofstream("/proc/self/clear_refs") << "5";
+}
+
+double PeakMemoryMB() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind("VmHWM:", 0) == 0) {
+            return std::stod(line.substr(6)) / 1024.0;
+        }
+    }
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return static_cast<double>(usage.ru_maxrss) / 1024.0;
+}
+
+double CpuSeconds() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    const auto seconds = [](const timeval& t) {
+        return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6;
+    };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
+// Times one transfer; `run` returns whether it succeeded.
+template <typename Run>
+bool Measure(benchmark::State& state, std::uint64_t size, Figures& figures, Run run) {
+    ResetPeakMemory();
+    const double cpuBefore = CpuSeconds();
+    const auto start = std::chrono::steady_clock::now();
+    const bool ok = run();
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const double cpu = CpuSeconds() - cpuBefore;
+    state.SetIterationTime(seconds);
+    if (!ok) {
+        return false;
+    }
+    const double mb = static_cast<double>(size) / static_cast<double>(kMB);
+    figures.mbPerSecond = mb / seconds;
+    figures.cpuSecondsPerMB = cpu / mb;
+    figures.peakRssMB = PeakMemoryMB();
+    state.counters["MB_per_s"] = figures.mbPerSecond;
+    state.counters["cpu_s_per_MB"] = figures.cpuSecondsPerMB;
+    state.counters["peak_rss_MB"] = figures.peakRssMB;
+    return true;
+}
+
+// ---- the link alone ----------------------------------------------------------------------------
+
+bool LinkDownload(const fs::path& pc, const std::string& device) {
+    if (kemo::LinkBeginDownload(pc.string(), device) != kemo::LinkStatus::Running) {
         return false;
     }
     kemo::LinkStatus s = kemo::LinkStatus::Running;
@@ -71,16 +162,11 @@ bool Download(const fs::path& pc, const std::string& device) {
         std::uint32_t sent = 0;
         s = kemo::LinkContinueDownload(sent);
     }
-    g_lastStatus = kemo::ToInt(s);
-    // Staged transfers keep the channel; the next run may talk to another recorder.
-    kemo::TheDeviceLink().channel().CloseChannel();
     return s == kemo::LinkStatus::Ok;
 }
 
-bool Upload(const std::string& device, const fs::path& pc) {
-    const kemo::LinkStatus begun = kemo::LinkBeginUpload(pc.string(), device);
-    g_lastStatus = kemo::ToInt(begun);
-    if (begun != kemo::LinkStatus::Running) {
+bool LinkUpload(const std::string& device, const fs::path& pc) {
+    if (kemo::LinkBeginUpload(pc.string(), device) != kemo::LinkStatus::Running) {
         return false;
     }
     kemo::LinkStatus s = kemo::LinkStatus::Running;
@@ -88,86 +174,170 @@ bool Upload(const std::string& device, const fs::path& pc) {
         std::uint32_t received = 0;
         s = kemo::LinkContinueUpload(received);
     }
-    g_lastStatus = kemo::ToInt(s);
-    // Staged transfers keep the channel; the next run may talk to another recorder.
-    kemo::TheDeviceLink().channel().CloseChannel();
     return s == kemo::LinkStatus::Ok;
 }
 
-// The bus the recorder hangs on: 0 unlimited, 1 full speed (12 Mbit/s), 2 high speed.
-usb::BusSpeed SetBus(benchmark::State& state) {
-    static const usb::BusSpeed speeds[] = {usb::BusSpeed::Unlimited, usb::BusSpeed::Full,
-                                           usb::BusSpeed::High};
-    const auto index = static_cast<std::size_t>(state.range(1));
-    static const char* labels[] = {"unlimited bus", "full-speed bus", "high-speed bus"};
-    state.SetLabel(labels[index]);
-    return speeds[index];
-}
-
-void BM_Download(benchmark::State& state) {
-    const usb::BusSpeed speed = SetBus(state);
-    Workspace ws;
-    kemo::recorder::AttachedRecorder recorder(FastRecorder(ws.root / "recorder", speed));
-    const auto size = static_cast<std::size_t>(state.range(0));
-    const fs::path pc = ws.root / "source.bin";
-    MakeFile(pc, size);
+void BM_Link(benchmark::State& state, usb::BusSpeed speed, Direction direction,
+             std::uint64_t size) {
+    Workspace ws(speed);
+    const bool download = direction == Direction::Download;
+    const fs::path pcFile = ws.Pc() / "file.bin";
+    MakeFile(download ? pcFile : ws.Recorder() / "C" / "file.bin", size);
+    kemo::recorder::AttachedRecorder recorder(
+        kemo::recorder::LoadRecorderConfig(ws.Recorder(), 1252));
+    Figures figures;
     for (auto _ : state) {
-        if (!Download(pc, "D:\\bench.bin")) {
-            state.SkipWithError(
-                ("download failed: status " + std::to_string(g_lastStatus)).c_str());
+        const bool ok = Measure(state, size, figures, [&] {
+            return download ? LinkDownload(pcFile, "C:\\copy.bin")
+                            : LinkUpload("C:\\file.bin", ws.Pc() / "copy.bin");
+        });
+        const fs::path copy = download ? ws.Recorder() / "C" / "copy.bin" : ws.Pc() / "copy.bin";
+        if (!ok || !SameSize(copy, size)) {
+            state.SkipWithError("the transfer failed");
             break;
         }
     }
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * size));
+    // Staged transfers keep the channel; the next case talks to another recorder.
+    kemo::TheDeviceLink().channel().CloseChannel();
+    const double limit = static_cast<double>(usb::BulkLimitBytesPerSecond(speed)) / kMB;
+    state.counters["bus_ratio"] = figures.mbPerSecond / limit;
+    g_link[{speed, direction, size}] = figures;
 }
 
-void BM_Upload(benchmark::State& state) {
-    const usb::BusSpeed speed = SetBus(state);
-    Workspace ws;
-    kemo::recorder::AttachedRecorder recorder(FastRecorder(ws.root / "recorder", speed));
-    const auto size = static_cast<std::size_t>(state.range(0));
-    MakeFile(ws.root / "recorder" / "D" / "bench.bin", size);
+// ---- the window --------------------------------------------------------------------------------
+
+// Runs the program's event loop until the scheduler has finished.
+void RunUntilIdle(kemo::app::CMainFrame& frame) {
+    while (frame.TimerActive() || frame.m_bIdle == 0) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+    }
+}
+
+void BM_Window(benchmark::State& state, usb::BusSpeed speed, Direction direction,
+               std::uint64_t size) {
+    using namespace kemo::app;
+    Workspace ws(speed);
+    const bool download = direction == Direction::Download;
+    MakeFile(download ? ws.Pc() / "file.bin" : ws.Recorder() / "C" / "file.bin", size);
+
+    static int instance = 0;
+    CZLDApp app(1033);
+    StartOptions options;
+    options.emulatedRecorder = ws.Recorder();
+    options.showLoadingWindow = false;
+    options.instanceName = QStringLiteral("KemoBench-%1-%2").arg(::getpid()).arg(++instance);
+    if (!app.InitInstance(options) || app.MainFrame()->m_bConnected != 1) {
+        state.SkipWithError("the program did not start on the emulated recorder");
+        return;
+    }
+    CMainFrame& frame = *app.MainFrame();
+    const QString pcFolder = QString::fromStdString(ws.Pc().string());
+    app.Document()->SetPcPath(pcFolder);
+    app.Document()->ReadPcFolder(pcFolder);
+    frame.ListDeviceFolder(QStringLiteral("C:\\"));
+    frame.DeviceListView()->ShowDeviceEntries();
+
+    Figures figures;
     for (auto _ : state) {
-        if (!Upload("D:\\bench.bin", ws.root / "copy.bin")) {
-            state.SkipWithError(("upload failed: status " + std::to_string(g_lastStatus)).c_str());
+        const bool ok = Measure(state, size, figures, [&] {
+            // As the toolbar gives the command, with the list of the side the file is on.
+            if (download) {
+                frame.PcListView()->SelectByName(QStringLiteral("file.bin"));
+                frame.Router().SetActivePane(frame.PcListView());
+                frame.Router().Execute(kemo::app::cmd::kFileDownload);
+            } else {
+                frame.DeviceListView()->SelectByName(QStringLiteral("file.bin"));
+                frame.Router().SetActivePane(frame.DeviceListView());
+                frame.Router().Execute(kemo::app::cmd::kFileUpload);
+            }
+            RunUntilIdle(frame);
+            return true;
+        });
+        const fs::path copy = download ? ws.Recorder() / "C" / "file.bin" : ws.Pc() / "file.bin";
+        if (!ok || !SameSize(copy, size)) {
+            state.SkipWithError("the transfer failed");
             break;
         }
     }
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * size));
+    const auto link = g_link.find({speed, direction, size});
+    if (link != g_link.end() && link->second.mbPerSecond > 0) {
+        state.counters["link_ratio"] = figures.mbPerSecond / link->second.mbPerSecond;
+    }
+    g_window[{speed, direction, size}] = figures;
 }
 
-// Peak resident memory while a 100 MB file comes up: the upload keeps one chunk, not the file.
-void BM_UploadPeakMemory(benchmark::State& state) {
-    Workspace ws;
-    kemo::recorder::AttachedRecorder recorder(FastRecorder(ws.root / "recorder"));
-    constexpr std::size_t kSize = 100u * 1000 * 1000;
-    MakeFile(ws.root / "recorder" / "D" / "big.bin", kSize);
-    rusage before{};
-    getrusage(RUSAGE_SELF, &before);
-    for (auto _ : state) {
-        if (!Upload("D:\\big.bin", ws.root / "big-copy.bin")) {
-            state.SkipWithError(("upload failed: status " + std::to_string(g_lastStatus)).c_str());
-            break;
+void RegisterCases() {
+    for (const usb::BusSpeed speed : {usb::BusSpeed::Full, usb::BusSpeed::High}) {
+        for (const std::uint64_t mb : {1, 20, 100}) {
+            for (const Direction direction : {Direction::Download, Direction::Upload}) {
+                const std::string name =
+                    std::string(SpeedName(speed)) + "/" +
+                    (direction == Direction::Download ? "download" : "upload") + "/" +
+                    std::to_string(mb) + "MB";
+                g_order.emplace_back(speed, direction, mb * kMB);
+                for (const Path path : {Path::Link, Path::Window}) {
+                    const std::string full = (path == Path::Link ? "link/" : "window/") + name;
+                    auto* bench = path == Path::Link
+                                      ? benchmark::RegisterBenchmark(full.c_str(), BM_Link, speed,
+                                                                     direction, mb * kMB)
+                                      : benchmark::RegisterBenchmark(full.c_str(), BM_Window, speed,
+                                                                     direction, mb * kMB);
+                    bench->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+                }
+            }
         }
     }
-    rusage after{};
-    getrusage(RUSAGE_SELF, &after);
-    state.counters["peak_rss_MB"] = static_cast<double>(after.ru_maxrss) / 1024.0;
-    state.counters["peak_rss_growth_MB"] =
-        static_cast<double>(after.ru_maxrss - before.ru_maxrss) / 1024.0;
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kSize));
+}
+
+// The figures of the run as the table README shows.
+void PrintTable() {
+    std::printf(
+        "\n| bus | direction | size | link MB/s | link / bus limit | window MB/s | window / link "
+        "| CPU s per MB (link, window) | peak memory MB (link, window) |\n"
+        "|---|---|---|---|---|---|---|---|---|\n");
+    for (const CaseKey& key : g_order) {
+        const auto& [speed, direction, size] = key;
+        const auto link = g_link.find(key);
+        const auto window = g_window.find(key);
+        if (link == g_link.end() || window == g_window.end()) {
+            continue;
+        }
+        const Figures& l = link->second;
+        const Figures& w = window->second;
+        const double limit = static_cast<double>(usb::BulkLimitBytesPerSecond(speed)) / kMB;
+        std::printf(
+            "| %s | %s | %llu MB | %.2f | %.0f %% | %.2f | %.0f %% | %.3f, %.3f | %.1f, %.1f |\n",
+            SpeedName(speed), direction == Direction::Download ? "download" : "upload",
+            static_cast<unsigned long long>(size / kMB), l.mbPerSecond, 100 * l.mbPerSecond / limit,
+            w.mbPerSecond, 100 * w.mbPerSecond / l.mbPerSecond, l.cpuSecondsPerMB,
+            w.cpuSecondsPerMB, l.peakRssMB, w.peakRssMB);
+    }
 }
 
 }  // namespace
 
-BENCHMARK(BM_Download)
-    ->ArgsProduct({{1 << 20, 16 << 20}, {0, 1, 2}})
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
-BENCHMARK(BM_Upload)
-    ->ArgsProduct({{1 << 20, 16 << 20}, {0, 1, 2}})
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
-BENCHMARK(BM_UploadPeakMemory)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
-
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    // The figures are the emulated recorder's; nothing reaches the desktop or the user's home.
+    qputenv("DBUS_SESSION_BUS_ADDRESS", "disabled:");
+    const fs::path home =
+        fs::temp_directory_path() / ("kemo-bench-home-" + std::to_string(::getpid()));
+    fs::create_directories(home);
+    qputenv("HOME", QByteArray::fromStdString(home.string()));
+    qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString((home / ".config").string()));
+    QApplication qt(argc, argv);
+    // No user to answer: a box (an overwrite question, say) is answered yes.
+    kemo::app::SetMessageBoxHook(
+        [](const QString&, const QString&, kemo::app::BoxIcon, kemo::app::BoxButtons buttons) {
+            return buttons == kemo::app::BoxButtons::YesNo ? kemo::app::BoxAnswer::Yes
+                                                           : kemo::app::BoxAnswer::Ok;
+        });
+    benchmark::Initialize(&argc, argv);
+    RegisterCases();
+    benchmark::RunSpecifiedBenchmarks();
+    PrintTable();
+    benchmark::Shutdown();
+    std::error_code ignored;
+    fs::remove_all(home, ignored);
+    return 0;
+}

@@ -78,14 +78,25 @@ bool IncomingData::Open(const fs::path& folder, const std::string& stem, std::ui
 std::size_t IncomingData::Take(const std::uint8_t* data, std::size_t n) {
     const auto taken =
         static_cast<std::size_t>(std::min<std::uint64_t>(n, m_streamBytes - m_received));
-    for (std::size_t i = 0; i < taken; ++i) {
-        const std::uint64_t at = m_received + i;
+    std::size_t i = 0;
+    const auto addByte = [this, data](std::size_t index) {
+        const std::uint64_t at = m_received + index;
         const auto shift = 8 * static_cast<unsigned>(at % 4);
         if (at < m_dataBytes) {
-            m_sum += static_cast<std::uint32_t>(data[i]) << shift;
+            m_sum += static_cast<std::uint32_t>(data[index]) << shift;
         } else if (at < m_dataBytes + 4) {
-            m_receivedChecksum |= static_cast<std::uint32_t>(data[i]) << shift;
+            m_receivedChecksum |= static_cast<std::uint32_t>(data[index]) << shift;
         }
+    };
+    // Byte by byte up to a word boundary of the stream, then whole data words at a time.
+    for (; i < taken && (m_received + i) % 4 != 0; ++i) {
+        addByte(i);
+    }
+    for (; i + 4 <= taken && m_received + i + 4 <= m_dataBytes; i += 4) {
+        m_sum += wire::LoadWord(data + i);
+    }
+    for (; i < taken; ++i) {
+        addByte(i);
     }
     if (m_received < m_fileSize && m_open) {
         const auto fileBytes =
