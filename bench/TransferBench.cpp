@@ -219,6 +219,9 @@ void BM_Window(benchmark::State& state, usb::BusSpeed speed, Direction direction
     Workspace ws(speed);
     const bool download = direction == Direction::Download;
     MakeFile(download ? ws.Pc() / "file.bin" : ws.Recorder() / "C" / "file.bin", size);
+    // The PC folder the program shows holds something, as a user's does: its types are known
+    // before the batch, not looked up for the first time at its end.
+    std::ofstream(ws.Pc() / "notes.txt") << "notes\n";
 
     static int instance = 0;
     CZLDApp app(1033);
