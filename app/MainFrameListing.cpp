@@ -76,6 +76,8 @@ bool CMainFrame::BuildDeviceEntries(const ListingBuffer& buffer, std::uint32_t c
     // are complete, and the view is refilled at once.
     DeviceEntryList& entries = m_doc.NewDeviceEntries();
     const QString base = EnsureTrailingBackslash(folder);
+    const QString folderType = Text("FILE_ETC", "IDS_FILE_FOLDER");
+    const QString fileType = Text("FILE_ETC", "IDS_FILE");
     for (const ListingRecord& record : *records) {
         if (IsDotEntry(record.name)) {
             continue;
@@ -88,11 +90,11 @@ bool CMainFrame::BuildDeviceEntries(const ListingBuffer& buffer, std::uint32_t c
         entry.isFolder = record.IsFolder();
         entry.size = entry.isFolder ? 0 : record.size;
         if (entry.isFolder) {
-            entry.type = Text("FILE_ETC", "IDS_FILE_FOLDER");
+            entry.type = folderType;
         } else {
             const int dot = entry.shownName.lastIndexOf(QLatin1Char('.'));
-            entry.type = (dot < 0 ? QStringLiteral("   ") : entry.shownName.mid(dot + 1)) +
-                         Text("FILE_ETC", "IDS_FILE");
+            entry.type =
+                (dot < 0 ? QStringLiteral("   ") : entry.shownName.mid(dot + 1)) + fileType;
         }
         entry.year = record.year;
         entry.month = record.month;

@@ -11,8 +11,10 @@
 
 #include <QApplication>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -27,6 +29,7 @@
 #include "app/ZLDApp.h"
 #include "app/ZLDDoc.h"
 #include "devicepane/DeviceListView.h"
+#include "devicepane/DeviceTreeView.h"
 #include "link/DeviceLink.h"
 #include "link/LinkFacade.h"
 #include "pcpane/PcListView.h"
@@ -45,6 +48,7 @@ enum class Path { Link, Window };
 
 struct Figures {
     double mbPerSecond = 0;
+    double busBusyShare = 0;  // of the elapsed time, the share the bus spent on the transfers
     double cpuSecondsPerMB = 0;
     double peakRssMB = 0;
 };
@@ -53,6 +57,9 @@ using CaseKey = std::tuple<usb::BusSpeed, Direction, std::uint64_t>;
 std::map<CaseKey, Figures> g_link;
 std::map<CaseKey, Figures> g_window;
 std::vector<CaseKey> g_order;
+double g_clickMs = 0;
+double g_lsMs = 0;
+double g_listingMs = 0;
 
 const char* SpeedName(usb::BusSpeed speed) {
     return speed == usb::BusSpeed::Full ? "full" : "high";
@@ -100,22 +107,21 @@ bool SameSize(const fs::path& path, std::uint64_t size) {
     return fs::file_size(path, ec) == size && !ec;
 }
 
-// Peak resident memory since the last reset, from the kernel's high-water mark.
-void ResetPeakMemory() {
-    std::ofstream("/proc/self/clear_refs") << "5";
-}
-
-double PeakMemoryMB() {
+// A line of /proc/self/status in MB ("VmRSS:", "VmHWM:").
+double StatusMB(const std::string& field) {
     std::ifstream status("/proc/self/status");
     std::string line;
     while (std::getline(status, line)) {
-        if (line.rfind("VmHWM:", 0) == 0) {
-            return std::stod(line.substr(6)) / 1024.0;
+        if (line.rfind(field, 0) == 0) {
+            return std::stod(line.substr(field.size())) / 1024.0;
         }
     }
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return static_cast<double>(usage.ru_maxrss) / 1024.0;
+    return 0;
+}
+
+// The kernel's high-water mark of resident memory starts again from what is resident now.
+void ResetPeakMemory() {
+    std::ofstream("/proc/self/clear_refs") << "5";
 }
 
 double CpuSeconds() {
@@ -131,6 +137,7 @@ double CpuSeconds() {
 template <typename Run>
 bool Measure(benchmark::State& state, std::uint64_t size, Figures& figures, Run run) {
     ResetPeakMemory();
+    const double residentBefore = StatusMB("VmRSS:");
     const double cpuBefore = CpuSeconds();
     const auto start = std::chrono::steady_clock::now();
     const bool ok = run();
@@ -144,10 +151,11 @@ bool Measure(benchmark::State& state, std::uint64_t size, Figures& figures, Run 
     const double mb = static_cast<double>(size) / static_cast<double>(kMB);
     figures.mbPerSecond = mb / seconds;
     figures.cpuSecondsPerMB = cpu / mb;
-    figures.peakRssMB = PeakMemoryMB();
+    // What the transfer held beyond what the process had before it.
+    figures.peakRssMB = StatusMB("VmHWM:") - residentBefore;
     state.counters["MB_per_s"] = figures.mbPerSecond;
     state.counters["cpu_s_per_MB"] = figures.cpuSecondsPerMB;
-    state.counters["peak_rss_MB"] = figures.peakRssMB;
+    state.counters["peak_growth_MB"] = figures.peakRssMB;
     return true;
 }
 
@@ -187,10 +195,18 @@ void BM_Link(benchmark::State& state, usb::BusSpeed speed, Direction direction,
         kemo::recorder::LoadRecorderConfig(ws.Recorder(), 1252));
     Figures figures;
     for (auto _ : state) {
+        const std::uint64_t busyBefore = recorder.BusBusyMicros();
+        const auto start = std::chrono::steady_clock::now();
         const bool ok = Measure(state, size, figures, [&] {
             return download ? LinkDownload(pcFile, "C:\\copy.bin")
                             : LinkUpload("C:\\file.bin", ws.Pc() / "copy.bin");
         });
+        const double elapsedMicros =
+            std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start)
+                .count();
+        figures.busBusyShare =
+            static_cast<double>(recorder.BusBusyMicros() - busyBefore) / elapsedMicros;
+        state.counters["bus_busy"] = figures.busBusyShare;
         const fs::path copy = download ? ws.Recorder() / "C" / "copy.bin" : ws.Pc() / "copy.bin";
         if (!ok || !SameSize(copy, size)) {
             state.SkipWithError("the transfer failed");
@@ -202,6 +218,108 @@ void BM_Link(benchmark::State& state, usb::BusSpeed speed, Direction direction,
     const double limit = static_cast<double>(usb::BulkLimitBytesPerSecond(speed)) / kMB;
     state.counters["bus_ratio"] = figures.mbPerSecond / limit;
     g_link[{speed, direction, size}] = figures;
+}
+
+// ---- a click on a large device folder -----------------------------------------------------------
+
+constexpr int kClickEntries = 500;
+constexpr int kClickRounds = 9;
+
+double Median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+QTreeWidgetItem* ChildNamed(QTreeWidgetItem* parent, const QString& label) {
+    for (int i = 0; parent != nullptr && i < parent->childCount(); ++i) {
+        if (parent->child(i)->text(0) == label) {
+            return parent->child(i);
+        }
+    }
+    return nullptr;
+}
+
+// Selecting a folder of 500 entries in the device tree until the list shows it, against
+// kemoctl ls of it run as a command, and against the listing request alone.
+void BM_FolderClick(benchmark::State& state) {
+    using namespace kemo::app;
+    Workspace ws(usb::BusSpeed::High);
+    fs::create_directories(ws.Recorder() / "C" / "MANY");
+    for (int i = 0; i < kClickEntries; ++i) {
+        std::ofstream(ws.Recorder() / "C" / "MANY" / ("REC" + std::to_string(1000 + i) + ".WAV"))
+            << "recording " << i;
+    }
+    fs::create_directories(ws.Recorder() / "C" / "OTHER");
+    CZLDApp app(1033);
+    StartOptions options;
+    options.emulatedRecorder = ws.Recorder();
+    options.showLoadingWindow = false;
+    options.instanceName = QStringLiteral("KemoBenchClick-%1").arg(::getpid());
+    if (!app.InitInstance(options)) {
+        state.SkipWithError("the program did not start on the emulated recorder");
+        return;
+    }
+    CMainFrame& frame = *app.MainFrame();
+    CDeviceTreeCtrl* tree = frame.DeviceTreeView()->Tree();
+    QTreeWidgetItem* many = ChildNamed(tree->topLevelItem(0), QStringLiteral("MANY"));
+    QTreeWidgetItem* other = ChildNamed(tree->topLevelItem(0), QStringLiteral("OTHER"));
+    if (many == nullptr || other == nullptr) {
+        state.SkipWithError("the tree does not show the folders");
+        return;
+    }
+    std::vector<double> clicks;
+    std::vector<double> commands;
+    std::vector<double> listings;
+    for (auto _ : state) {
+        for (int round = 0; round < kClickRounds; ++round) {
+            tree->setCurrentItem(other);
+            QCoreApplication::processEvents(QEventLoop::AllEvents);
+            const auto start = std::chrono::steady_clock::now();
+            tree->setCurrentItem(many);
+            QCoreApplication::processEvents(QEventLoop::AllEvents);
+            clicks.push_back(
+                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+                    .count());
+            if (app.Document()->GetDevicePath() != QStringLiteral("C:\\MANY")) {
+                state.SkipWithError("the click did not show the folder");
+                return;
+            }
+        }
+        const std::string ls = std::string("'") + KEMO_KEMOCTL + "' --emulated '" +
+                               ws.Recorder().string() + "' ls 'C:\\MANY' > /dev/null";
+        for (int round = 0; round < kClickRounds; ++round) {
+            const auto start = std::chrono::steady_clock::now();
+            if (std::system(ls.c_str()) != 0) {
+                state.SkipWithError("kemoctl ls failed");
+                return;
+            }
+            commands.push_back(
+                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+                    .count());
+        }
+        for (int round = 0; round < kClickRounds; ++round) {
+            auto listing = std::make_unique<kemo::ListingBuffer>();
+            std::uint32_t count = 0;
+            kemo::TheDeviceLink().channel().CloseChannel();
+            const auto start = std::chrono::steady_clock::now();
+            const kemo::LinkStatus s = kemo::LinkReadListing("C:\\MANY", count, *listing);
+            listings.push_back(
+                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+                    .count());
+            if (s != kemo::LinkStatus::Ok || count < kClickEntries) {
+                state.SkipWithError("the listing failed");
+                return;
+            }
+        }
+        state.SetIterationTime(Median(clicks) / 1000);
+    }
+    g_clickMs = Median(clicks);
+    g_lsMs = Median(commands);
+    g_listingMs = Median(listings);
+    state.counters["click_ms"] = g_clickMs;
+    state.counters["kemoctl_ls_ms"] = g_lsMs;
+    state.counters["listing_ms"] = g_listingMs;
+    state.counters["click_per_ls"] = g_clickMs / g_lsMs;
 }
 
 // ---- the window --------------------------------------------------------------------------------
@@ -270,6 +388,10 @@ void BM_Window(benchmark::State& state, usb::BusSpeed speed, Direction direction
 }
 
 void RegisterCases() {
+    benchmark::RegisterBenchmark("window/high/click-500-entry-folder", BM_FolderClick)
+        ->Iterations(1)
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond);
     for (const usb::BusSpeed speed : {usb::BusSpeed::Full, usb::BusSpeed::High}) {
         for (const std::uint64_t mb : {1, 20, 100}) {
             for (const Direction direction : {Direction::Download, Direction::Upload}) {
@@ -295,9 +417,9 @@ void RegisterCases() {
 // The figures of the run as the table README shows.
 void PrintTable() {
     std::printf(
-        "\n| bus | direction | size | link MB/s | link / bus limit | window MB/s | window / link "
-        "| CPU s per MB (link, window) | peak memory MB (link, window) |\n"
-        "|---|---|---|---|---|---|---|---|---|\n");
+        "\n| bus | direction | size | link MB/s | link / bus limit | bus busy | window MB/s "
+        "| window / link | CPU s per MB (link, window) | peak memory growth MB (link, window) |\n"
+        "|---|---|---|---|---|---|---|---|---|---|\n");
     for (const CaseKey& key : g_order) {
         const auto& [speed, direction, size] = key;
         const auto link = g_link.find(key);
@@ -309,11 +431,19 @@ void PrintTable() {
         const Figures& w = window->second;
         const double limit = static_cast<double>(usb::BulkLimitBytesPerSecond(speed)) / kMB;
         std::printf(
-            "| %s | %s | %llu MB | %.2f | %.0f %% | %.2f | %.0f %% | %.3f, %.3f | %.1f, %.1f |\n",
+            "| %s | %s | %llu MB | %.2f | %.0f %% | %.0f %% | %.2f | %.0f %% | %.3f, %.3f | %.1f, "
+            "%.1f "
+            "|\n",
             SpeedName(speed), direction == Direction::Download ? "download" : "upload",
             static_cast<unsigned long long>(size / kMB), l.mbPerSecond, 100 * l.mbPerSecond / limit,
-            w.mbPerSecond, 100 * w.mbPerSecond / l.mbPerSecond, l.cpuSecondsPerMB,
-            w.cpuSecondsPerMB, l.peakRssMB, w.peakRssMB);
+            100 * l.busBusyShare, w.mbPerSecond, 100 * w.mbPerSecond / l.mbPerSecond,
+            l.cpuSecondsPerMB, w.cpuSecondsPerMB, l.peakRssMB, w.peakRssMB);
+    }
+    if (g_lsMs > 0) {
+        std::printf(
+            "\nA click on a device folder of %d entries (high speed, medians of %d): %.1f ms; "
+            "kemoctl ls of it: %.1f ms (x%.2f); its listing request alone: %.1f ms\n",
+            kClickEntries, kClickRounds, g_clickMs, g_lsMs, g_clickMs / g_lsMs, g_listingMs);
     }
 }
 

@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFileIconProvider>
 #include <QFileInfo>
+#include <QHash>
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QListView>
@@ -57,16 +58,30 @@ QIcon IconFor(const DeviceEntry& entry) {
     if (entry.isFolder) {
         return provider.icon(QFileIconProvider::Folder);
     }
+    // The icon goes by the name's ending: one type lookup serves a folder full of recordings.
+    static QHash<QString, QIcon> byEnding;
+    const qsizetype dot = entry.name.indexOf(QLatin1Char('.'));
+    const QString ending = dot < 0 ? entry.name : entry.name.mid(dot);
+    const auto known = byEnding.constFind(ending);
+    if (known != byEnding.constEnd()) {
+        return *known;
+    }
     const QMimeType type = mimes.mimeTypeForFile(entry.name, QMimeDatabase::MatchExtension);
-    return QIcon::fromTheme(
+    const QIcon icon = QIcon::fromTheme(
         type.iconName(),
         QIcon::fromTheme(type.genericIconName(), provider.icon(QFileIconProvider::File)));
+    byEnding.insert(ending, icon);
+    return icon;
 }
 
 }  // namespace
 
 int CompareDeviceEntries(const DeviceEntry& a, const DeviceEntry& b, int sortKey) {
-    const QString folderType = Text("FILE_ETC", "IDS_FILE_FOLDER").toUpper();
+    return CompareDeviceEntries(a, b, sortKey, Text("FILE_ETC", "IDS_FILE_FOLDER").toUpper());
+}
+
+int CompareDeviceEntries(const DeviceEntry& a, const DeviceEntry& b, int sortKey,
+                         const QString& folderType) {
     const bool aFolder = a.type.toUpper() == folderType;
     const bool bFolder = b.type.toUpper() == folderType;
     if (aFolder && !bFolder) {
@@ -165,6 +180,7 @@ void CTmListView::paintEvent(QPaintEvent*) {
 void CTmListView::Refill() {
     m_filling = true;
     m_model->removeRows(0, m_model->rowCount());
+    m_shownRows = m_rows;
     for (const DeviceEntry* entry : m_rows) {
         auto* name = new QStandardItem(IconFor(*entry), entry->shownName);  // owned by the model
         name->setEditable(true);
@@ -195,10 +211,16 @@ void CTmListView::ShowDeviceEntries() {
 }
 
 void CTmListView::SortByKey(int key) {
+    // Looked up once for the whole sort, not for every comparison.
+    const QString folderType = Text("FILE_ETC", "IDS_FILE_FOLDER").toUpper();
     std::stable_sort(m_rows.begin(), m_rows.end(),
-                     [key](const DeviceEntry* a, const DeviceEntry* b) {
-                         return CompareDeviceEntries(*a, *b, key) < 0;
+                     [key, &folderType](const DeviceEntry* a, const DeviceEntry* b) {
+                         return CompareDeviceEntries(*a, *b, key, folderType) < 0;
                      });
+    // A sort that keeps the order shown (the date key does) leaves the items as they are.
+    if (m_rows == m_shownRows && m_model->rowCount() == static_cast<int>(m_rows.size())) {
+        return;
+    }
     Refill();
 }
 

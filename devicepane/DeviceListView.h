@@ -26,6 +26,9 @@ struct DeviceEntry;
 
 // Orders two device entries by a sort key (0 name, 1 size, 2 type): folders first.
 int CompareDeviceEntries(const DeviceEntry& a, const DeviceEntry& b, int sortKey);
+// The same with the folder type text (upper case) already at hand.
+int CompareDeviceEntries(const DeviceEntry& a, const DeviceEntry& b, int sortKey,
+                         const QString& folderType);
 
 class CTmListView : public QWidget, public CommandTarget {
     Q_OBJECT
@@ -96,7 +99,8 @@ private:
     QString m_stripName;   // the selected item's name when one is selected
     QString m_stripCount;  // "3 items" / "2 selected"
     QString m_stripBytes;
-    std::vector<const DeviceEntry*> m_rows;  // the entries in shown order
+    std::vector<const DeviceEntry*> m_rows;       // the entries in shown order
+    std::vector<const DeviceEntry*> m_shownRows;  // the rows the model was last filled with
     bool m_filling = false;
 };
 

@@ -25,6 +25,10 @@ EmulatedRecorder& AttachedRecorder::Recorder() {
     return *m_recorder;
 }
 
+std::uint64_t AttachedRecorder::BusBusyMicros() const {
+    return m_device->BusyMicros();
+}
+
 void AttachedRecorder::Detach() {
     if (m_bus != nullptr) {
         m_bus->Detach(m_device);

@@ -4,6 +4,7 @@
 // Plugs an emulated recorder into the process's simulated USB bus, where the device stack
 // finds it and loads kestrel for it, the way an attached recorder appears.
 
+#include <cstdint>
 #include <memory>
 
 #include "EmulatedRecorder.h"
@@ -27,6 +28,8 @@ public:
     AttachedRecorder& operator=(const AttachedRecorder&) = delete;
 
     EmulatedRecorder& Recorder();
+    // Microseconds the port has been busy moving this recorder's transfers.
+    std::uint64_t BusBusyMicros() const;
     // Pulls the cable: a surprise removal to the host.
     void Detach();
 
