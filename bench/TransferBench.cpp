@@ -152,7 +152,7 @@ bool Measure(benchmark::State& state, std::uint64_t size, Figures& figures, Run 
     figures.mbPerSecond = mb / seconds;
     figures.cpuSecondsPerMB = cpu / mb;
     // What the transfer held beyond what the process had before it.
-    figures.peakRssMB = StatusMB("VmHWM:") - residentBefore;
+    figures.peakRssMB = std::max(0.0, StatusMB("VmHWM:") - residentBefore);
     state.counters["MB_per_s"] = figures.mbPerSecond;
     state.counters["cpu_s_per_MB"] = figures.cpuSecondsPerMB;
     state.counters["peak_growth_MB"] = figures.peakRssMB;
