@@ -34,7 +34,9 @@ StartCommandLine ParseStartCommandLine(const QStringList& arguments) {
     }
     if (parser.isSet(help)) {
         line.action = StartCommandLine::Action::Help;
-        line.text = parser.helpText();
+        // Before the application exists Qt knows no program name to put in the usage line.
+        line.text = parser.helpText().replace(QStringLiteral("<executable_name>"),
+                                              QCoreApplication::applicationName());
         return line;
     }
     if (parser.isSet(version)) {

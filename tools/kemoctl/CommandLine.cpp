@@ -100,7 +100,6 @@ std::string VersionText() {
 std::string UsageText() {
     std::string text =
         "usage: kemoctl [--emulated DIR] [--trace FILE] [--codepage N] COMMAND ARGS...\n"
-        "\n"
         "       kemoctl --help | --version\n"
         "\n"
         "options (also written --option=VALUE):\n"

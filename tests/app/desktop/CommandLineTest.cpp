@@ -111,7 +111,8 @@ TEST_F(DesktopTest, HelpPrintsTheOptionsWithoutADisplay) {
     const ProgramRun run = RunProgram({QStringLiteral("--help")}, kNoDisplay, Root() / "rt");
 
     EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
-    EXPECT_TRUE(run.out.startsWith(QStringLiteral("Usage: "))) << run.out.toStdString();
+    EXPECT_TRUE(run.out.startsWith(QStringLiteral("Usage: KEMO [options] [files...]\n")))
+        << run.out.toStdString();
     for (const char* option : {"--help", "--version", "--emulated <dir>", "--trace <file>"}) {
         EXPECT_TRUE(run.out.contains(QString::fromLatin1(option))) << option;
     }
