@@ -4,12 +4,14 @@
 #include <QStandardItemModel>
 #include <QTest>
 #include <QTreeView>
+#include <QTreeWidget>
 
 #include "DeviceBrowserHarness.h"
 #include "app/CommandIds.h"
 #include "app/MainFrame.h"
 #include "app/ZLDDoc.h"
 #include "devicepane/DeviceListView.h"
+#include "devicepane/DeviceTreeView.h"
 
 namespace kemo::app::test {
 namespace {
@@ -88,6 +90,20 @@ TEST_F(KoreanRecorderTest, RenameSendsTheOriginalBytesOfTheOldName) {
 
     EXPECT_TRUE(m_boxes.empty());
     EXPECT_EQ(ReadBytes(AreaD() / "MP3" / "first.mp3"), m_first);
+}
+
+TEST_F(DeviceNamesTest, AFolderWithAnUndecodableNameOpensFromTheTree) {
+    SetRecorderIni("[Text]\nCodePage=949\n");
+    WriteBytes(AreaC() / "\xEA\xB0\x82" / "inside.wav", "i");  // the folder "갂"
+    ASSERT_NO_FATAL_FAILURE(StartProgram());
+
+    QTreeWidgetItem* folder = Child(Top(0), QStringLiteral("\uFFFD") + QStringLiteral("A"));
+    ASSERT_NE(folder, nullptr);
+    EXPECT_EQ(folder->toolTip(0), T("ETC", "IDS_NAME_BYTES") + " 81 41");
+    Tree().setCurrentItem(folder);
+
+    EXPECT_TRUE(m_boxes.empty());
+    EXPECT_EQ(ListNames(), (std::vector<QString>{"inside.wav"}));
 }
 
 TEST_F(DeviceNamesTest, ARenameToANameThatIsCutToAnExistingOneIsRefused) {
