@@ -2,6 +2,9 @@
 #include "CommandRouter.h"
 
 #include <QAction>
+#include <QCoreApplication>
+#include <QEvent>
+#include <QMenu>
 #include <QTimer>
 
 namespace kemo::app {
@@ -11,9 +14,22 @@ CommandRouter::CommandRouter(QObject* parent) : QObject(parent), m_idleTimer(new
     m_idleTimer->setInterval(150);
     connect(m_idleTimer, &QTimer::timeout, this, &CommandRouter::UpdateAll);
     m_idleTimer->start();
+    // A disabled action's key is not matched: a key pressed right after a click must see the
+    // states of now, not those of the last idle pass. Likewise a menu as it opens.
+    if (QCoreApplication* app = QCoreApplication::instance()) {
+        app->installEventFilter(this);
+    }
 }
 
 CommandRouter::~CommandRouter() = default;
+
+bool CommandRouter::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::ShortcutOverride ||
+        (event->type() == QEvent::Show && qobject_cast<QMenu*>(watched) != nullptr)) {
+        UpdateAll();
+    }
+    return false;
+}
 
 void CommandRouter::SetChain(std::vector<CommandTarget*> chain) {
     m_chain = std::move(chain);

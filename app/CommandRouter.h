@@ -16,6 +16,7 @@
 #include <vector>
 
 class QAction;
+class QEvent;
 class QTimer;
 
 namespace kemo::app {
@@ -56,6 +57,9 @@ public:
     CommandState StateOf(int id) const;
     // Recomputes the state of every bound action, as an idle update does.
     void UpdateAll();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     std::vector<CommandTarget*> Chain() const;

@@ -34,10 +34,8 @@ protected:
         ASSERT_EQ(QApplication::activeWindow(), &Frame());
         ASSERT_TRUE(view->hasFocus());
     }
-    // A key as the user presses it a moment after the last click: the router's idle pass has
-    // brought the commands' enabled states up to date by then.
+    // A key pressed at once after the last click, before any idle pass of the router.
     void Press(QWidget* widget, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
-        App().Router().UpdateAll();
         QTest::keyClick(widget, key, modifiers);
     }
     QTreeView* DeviceView() const { return Frame().DeviceListView()->DetailsView(); }
