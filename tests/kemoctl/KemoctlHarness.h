@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/TestFiles.h"
+
 namespace kemo::kemoctl::test {
 
 namespace fs = std::filesystem;
@@ -27,12 +29,10 @@ struct ToolRun {
 ToolRun RunTool(const std::vector<std::string>& arguments, bool stderrIsTerminal = false);
 
 std::vector<std::string> SplitLines(const std::string& text);
-std::string ReadBytes(const fs::path& path);
-void WriteBytes(const fs::path& path, const std::string& bytes);
-// Deterministic bytes of any length, so a test can regenerate what it expects.
-std::string PatternBytes(std::size_t size, unsigned seed = 1);
-// File names directly in a folder, sorted.
-std::vector<std::string> EntryNames(const fs::path& folder);
+using kemo::test::EntryNames;
+using kemo::test::PatternBytes;
+using kemo::test::ReadBytes;
+using kemo::test::WriteBytes;
 
 // Each test gets ROOT/recorder (with C and D and quick timings) and ROOT/pc for PC files.
 class KemoctlTest : public ::testing::Test {

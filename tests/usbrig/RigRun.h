@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/TestFiles.h"
+
 namespace kemo::usbrig::test {
 
 namespace fs = std::filesystem;
@@ -25,11 +27,10 @@ struct ProcessRun {
 // Runs argv to its end; status is the exit code, 128 + signal for a signal.
 ProcessRun RunProcess(const std::vector<std::string>& argv);
 
-std::string ReadBytes(const fs::path& path);
-void WriteBytes(const fs::path& path, const std::string& bytes);
-std::string PatternBytes(std::size_t size, unsigned seed = 1);
-// Names in a folder, hidden ones too, sorted.
-std::vector<std::string> EntryNames(const fs::path& folder);
+using kemo::test::EntryNames;
+using kemo::test::PatternBytes;
+using kemo::test::ReadBytes;
+using kemo::test::WriteBytes;
 
 // Each test gets ROOT/recorder (quick timings) and ROOT/pc. A test whose rig cannot run
 // umockdev here is skipped with the rig's one line.
