@@ -56,16 +56,32 @@ public:
 
     // Sleeps one step; true when the budget is used up.
     bool SleepAndCheck() {
-        platform::SleepMs(DeviceLink::kPollStepMs);
-        m_counted += DeviceLink::kPollStepMs;
+        const std::uint32_t pause =
+            std::min(m_pauseMs, m_timeoutMs - std::min(m_counted, m_timeoutMs));
+        platform::SleepMs(pause);
+        m_counted += pause;
+        if (m_growing) {
+            m_pauseMs = std::min(2 * m_pauseMs, DeviceLink::kPollStepMs);
+        }
         const std::uint32_t elapsed = platform::TickCount() - m_start;
         return std::max(m_counted, elapsed) >= m_timeoutMs;
+    }
+
+    // Most answers follow within a millisecond or two: the first pauses are short and grow to
+    // the full step, so a quick answer is not held up while a slow one is not polled harder.
+    static WaitBudget Growing(std::uint32_t timeoutMs) {
+        WaitBudget budget(timeoutMs);
+        budget.m_growing = true;
+        budget.m_pauseMs = 1;
+        return budget;
     }
 
 private:
     std::uint32_t m_timeoutMs;
     std::uint32_t m_start;
     std::uint32_t m_counted = 0;
+    std::uint32_t m_pauseMs = DeviceLink::kPollStepMs;
+    bool m_growing = false;
 };
 
 }  // namespace
@@ -173,7 +189,7 @@ LinkStatus DeviceLink::WaitLoop(std::uint32_t timeoutMs, LinkStatus (DeviceLink:
     if (s != LinkStatus::Running) {
         return s;
     }
-    WaitBudget budget(timeoutMs);
+    WaitBudget budget = WaitBudget::Growing(timeoutMs);
     for (;;) {
         s = (this->*check)();
         if (s != LinkStatus::Running) {

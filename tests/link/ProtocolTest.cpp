@@ -176,6 +176,8 @@ TEST_F(LinkTest, ANeverOpeningChannelEndsTheCommandWith2) {
 // ---- reply waits ----
 
 TEST_F(LinkTest, WaitReplyTakesTransferStatusAsStillRunningAndReadsTwoBlocksPerPause) {
+    // Pauses of 1, 2, 4 and 8 ms, then of 10 ms until the 5000 ms are used up.
+    constexpr std::size_t kPauses = 4 + (5000 - 15 + 9) / 10;
     DeviceLink& link = TheDeviceLink();
     ASSERT_TRUE(link.EnsureChannel());
     ASSERT_EQ(link.SendRequest(kClassDevice, 1, nullptr, 0, 0), LinkStatus::Ok);
@@ -185,7 +187,21 @@ TEST_F(LinkTest, WaitReplyTakesTransferStatusAsStillRunningAndReadsTwoBlocksPerP
     const std::uint32_t start = Now();
     EXPECT_EQ(link.WaitReply(5000), LinkStatus::TimedOut);
     EXPECT_EQ(Now() - start, 5000u);
-    EXPECT_EQ(device().readSizes.size(), 1u + 2u * 500u - 1u);
+    EXPECT_EQ(device().readSizes.size(), 1u + 2u * kPauses - 1u);
+}
+
+TEST_F(LinkTest, AReplyThatFollowsSoonIsTakenAfterAShortPause) {
+    DeviceLink& link = TheDeviceLink();
+    ASSERT_TRUE(link.EnsureChannel());
+    ASSERT_EQ(link.SendRequest(kClassDevice, 1, nullptr, 0, 0), LinkStatus::Ok);
+    for (int i = 0; i < 3; ++i) {
+        device().Queue(StatusBlock(3));
+    }
+    device().Queue(Reply(kClassDevice, 1, Bytes(20, 0)));
+    const std::uint32_t start = Now();
+    EXPECT_EQ(link.WaitReply(5000), LinkStatus::Ok);
+    EXPECT_EQ(Now() - start, 1u) << "not a whole 10 ms step";
+    EXPECT_EQ(device().readSizes.size(), 4u);
 }
 
 TEST_F(LinkTest, AReplyWithAnotherCheckWordIsRefusedWith5) {
