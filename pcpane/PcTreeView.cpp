@@ -3,6 +3,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QDirIterator>
 #include <QFileIconProvider>
 #include <QMenu>
 #include <QStorageInfo>
@@ -38,9 +39,9 @@ QDir::Filters FolderFilter(bool showHidden) {
     return QDir::Dirs | QDir::NoDotAndDotDot | (showHidden ? QDir::Hidden : QDir::Filters());
 }
 
+// Only whether one exists: a folder of thousands of entries is not read and sorted whole for it.
 bool HasSubfolders(const QString& path, bool showHidden) {
-    QDir dir(path);
-    return !dir.entryList(FolderFilter(showHidden)).isEmpty();
+    return QDirIterator(path, FolderFilter(showHidden)).hasNext();
 }
 
 bool IsPlaceholder(const QTreeWidgetItem* node) {
