@@ -2,13 +2,18 @@
 #include "FrameStrip.h"
 
 #include <QPainter>
+#include <QPixmapCache>
 #include <QPoint>
 #include <QString>
 
 namespace kemo::app {
 
-FrameStrip::FrameStrip(const QString& resource, QSize frameSize)
-    : m_strip(resource), m_frameSize(frameSize) {}
+FrameStrip::FrameStrip(const QString& resource, QSize frameSize) : m_frameSize(frameSize) {
+    // Every wait and progress window shows a strip; it is decoded once, not at each opening.
+    if (!QPixmapCache::find(resource, &m_strip) && m_strip.load(resource)) {
+        QPixmapCache::insert(resource, m_strip);
+    }
+}
 
 int FrameStrip::Count() const {
     if (m_strip.isNull() || m_frameSize.width() <= 0) {
