@@ -241,7 +241,8 @@ private:
     CommandRouter& m_router;
     int m_nRequestsInFlight = 0;
     bool m_bQuitWhenStepEnds = false;
-    QTimer* m_timer;  // timer 1 of the scheduler; child of this window
+    QTimer* m_timer;                      // timer 1 of the scheduler; child of this window
+    std::uint32_t m_progressShownAt = 0;  // tick count of the progress window's last read-out
     std::array<QLabel*, 4> m_statePanes{};
     QSplitter* m_rows = nullptr;
     QSplitter* m_topRow = nullptr;

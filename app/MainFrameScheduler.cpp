@@ -34,6 +34,7 @@ enum PendingOp { kFormat = 0, kFolders = 1, kDownload = 3, kUpload = 4, kRename 
 // run; the loop calls it again at once, so the link sets the pace and input still gets in.
 constexpr std::uint32_t kTransferSliceMs = 10;
 constexpr int kTransferTimerMs = 0;
+constexpr std::uint32_t kProgressReadOutMs = 50;
 
 // The folder that received the batch's last file, or empty when nothing was queued.
 QString LastTargetFolder(const CMainFrame& frame) {
@@ -156,6 +157,8 @@ void CMainFrame::OpenProgressWindow(int direction) {
     // Every batch may be stopped; it then ends after the file in progress.
     m_pProgressDlg = new CTransferProgressDlg(direction, true, this);
     m_pProgressDlg->show();
+    // The first step shows at once: it latches the batch's size.
+    m_progressShownAt = platform::TickCount() - kProgressReadOutMs;
 }
 
 void CMainFrame::CloseProgressWindow() {
@@ -327,11 +330,20 @@ bool CMainFrame::QueueSystemFolder(const QString& pcFolder, const QString& devic
 // ---- folder queue -------------------------------------------------------------------------------
 
 void CMainFrame::StartOperation(int redraw, int pendingState, int followUp) {
+    m_nFollowUp = followUp;
+    m_nPendingOp = pendingState;
+    // A transfer into folders that need not be made goes straight to its progress window; a
+    // wait window opened and closed at once would only cost two repaints of the whole frame.
+    const bool batch = followUp != 0 && followUp != 1 && followUp != 7;
+    if (pendingState == kFolders && batch && m_nFolderIndex >= FolderCount()) {
+        m_aFolderQueue.clear();
+        m_nFolderIndex = 0;
+        FolderQueueDone(QString());
+        return;
+    }
     if (redraw > 0) {
         repaint();
     }
-    m_nFollowUp = followUp;
-    m_nPendingOp = pendingState;
     ShowWaitWindow(pendingState);
     RunFolderQueue(m_nFolderIndex);
 }
@@ -365,7 +377,7 @@ void CMainFrame::RunFolderQueue(int index) {
     CloseWaitWindow();
     m_aFolderQueue.clear();
     m_nFolderIndex = 0;
-    repaint();
+    update();
     FolderQueueDone(last);
 }
 
@@ -501,7 +513,7 @@ void CMainFrame::FinishBatch(bool cancelled) {
     end.targetFolder = LastTargetFolder(*this);
     end.note = m_strBatchNote;
     EndOperation();
-    repaint();
+    update();
     if (m_bQuitWhenStepEnds) {
         return;
     }
@@ -525,7 +537,13 @@ void CMainFrame::TickTransfer() {
     if (m_pProgressDlg) {
         m_pProgressDlg->SetTotal(m_nTransferTotal);
         m_pProgressDlg->AddDone(moved);
-        m_pProgressDlg->UpdateProgress();
+        // The read-out changes at a pace the eye can follow, not at every slice: each change
+        // repaints the window, which on a fast port would take a good share of the time.
+        const std::uint32_t now = platform::TickCount();
+        if (r != LinkStatus::Running || now - m_progressShownAt >= kProgressReadOutMs) {
+            m_progressShownAt = now;
+            m_pProgressDlg->UpdateProgress();
+        }
     }
     if (r == LinkStatus::Running) {
         return;

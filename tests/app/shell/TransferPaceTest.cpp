@@ -56,11 +56,17 @@ TEST_P(TransferPaceTest, ADownloadOfNChunksTakesNStepTimesAndEveryTickReturnsSoo
     int ticks = 0;
     std::uint64_t longestTick = 0;
     std::uint64_t tickStart = platform::MicroTime();
+    int readOutChanges = 0;
+    int lastPerMille = 0;
     ASSERT_TRUE(RunScheduler([&] {
         const std::uint64_t now = platform::MicroTime();
         longestTick = std::max(longestTick, now - tickStart);
         tickStart = now;
         ++ticks;
+        if (const CTransferProgressDlg* dialog = Frame().m_pProgressDlg) {
+            readOutChanges += dialog->ProgressValue() != lastPerMille ? 1 : 0;
+            lastPerMille = dialog->ProgressValue();
+        }
     }));
     const std::uint64_t elapsed = platform::MicroTime() - start;
 
@@ -72,6 +78,11 @@ TEST_P(TransferPaceTest, ADownloadOfNChunksTakesNStepTimesAndEveryTickReturnsSoo
     EXPECT_GE(elapsed, steps);
     EXPECT_LE(elapsed, steps + steps / 20 + 25'000) << ticks << " ticks";
     EXPECT_LE(longestTick, 50'000u) << "the event loop waited too long for its turn";
+    // The read-out moves while the file goes, but is renewed every 50 ms at most, not at every
+    // tick: each renewal repaints the window.
+    EXPECT_GE(readOutChanges, 1) << ticks << " ticks";
+    EXPECT_LE(static_cast<std::uint64_t>(readOutChanges), elapsed / 50'000 + 1)
+        << ticks << " ticks";
 }
 
 INSTANTIATE_TEST_SUITE_P(Buses, TransferPaceTest,
