@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <QApplication>
+#include <QDir>
 
 #include <algorithm>
 #include <chrono>
@@ -33,6 +34,7 @@
 #include "link/DeviceLink.h"
 #include "link/LinkFacade.h"
 #include "pcpane/PcListView.h"
+#include "pcpane/PcTreeView.h"
 #include "platform/usb/BusSpeed.h"
 #include "recorder/EmulatedRecorderInterface.h"
 #include "recorder/RecorderConfig.h"
@@ -324,6 +326,8 @@ void BM_FolderClick(benchmark::State& state) {
 
 // ---- the window --------------------------------------------------------------------------------
 
+constexpr std::uint64_t kWarmUpBytes = 64 * 1024;
+
 // Runs the program's event loop until the scheduler has finished.
 void RunUntilIdle(kemo::app::CMainFrame& frame) {
     while (frame.TimerActive() || frame.m_bIdle == 0) {
@@ -337,6 +341,8 @@ void BM_Window(benchmark::State& state, usb::BusSpeed speed, Direction direction
     Workspace ws(speed);
     const bool download = direction == Direction::Download;
     MakeFile(download ? ws.Pc() / "file.bin" : ws.Recorder() / "C" / "file.bin", size);
+    MakeFile(download ? ws.Pc() / "warm-up.bin" : ws.Recorder() / "C" / "warm-up.bin",
+             kWarmUpBytes);
     // The PC folder the program shows holds something, as a user's does: its types are known
     // before the batch, not looked up for the first time at its end.
     std::ofstream(ws.Pc() / "notes.txt") << "notes\n";
@@ -353,7 +359,32 @@ void BM_Window(benchmark::State& state, usb::BusSpeed speed, Direction direction
     }
     CMainFrame& frame = *app.MainFrame();
     const QString pcFolder = QString::fromStdString(ws.Pc().string());
-    app.Document()->SetPcPath(pcFolder);
+    // The user has opened the PC folder in the tree, as before any transfer.
+    frame.PcTreeView()->ShowFolder(pcFolder);
+    if (QDir::cleanPath(app.Document()->GetPcPath()) != QDir::cleanPath(pcFolder)) {
+        state.SkipWithError("the PC tree does not show the folder");
+        return;
+    }
+    frame.ListDeviceFolder(QStringLiteral("C:\\"));
+    frame.DeviceListView()->ShowDeviceEntries();
+
+    // As the toolbar gives the command, with the list of the side the file is on.
+    const auto transfer = [&](const QString& name) {
+        if (download) {
+            frame.PcListView()->SelectByName(name);
+            frame.Router().SetActivePane(frame.PcListView());
+            frame.Router().Execute(kemo::app::cmd::kFileDownload);
+        } else {
+            frame.DeviceListView()->SelectByName(name);
+            frame.Router().SetActivePane(frame.DeviceListView());
+            frame.Router().Execute(kemo::app::cmd::kFileUpload);
+        }
+        RunUntilIdle(frame);
+    };
+    // A first small transfer, not measured: the figures are those of a program that has shown
+    // its progress window before, not of its first seconds (fonts, styles, pictures loaded).
+    transfer(QStringLiteral("warm-up.bin"));
+    // Both lists read again, so that nothing stays selected.
     app.Document()->ReadPcFolder(pcFolder);
     frame.ListDeviceFolder(QStringLiteral("C:\\"));
     frame.DeviceListView()->ShowDeviceEntries();
@@ -361,17 +392,7 @@ void BM_Window(benchmark::State& state, usb::BusSpeed speed, Direction direction
     Figures figures;
     for (auto _ : state) {
         const bool ok = Measure(state, size, figures, [&] {
-            // As the toolbar gives the command, with the list of the side the file is on.
-            if (download) {
-                frame.PcListView()->SelectByName(QStringLiteral("file.bin"));
-                frame.Router().SetActivePane(frame.PcListView());
-                frame.Router().Execute(kemo::app::cmd::kFileDownload);
-            } else {
-                frame.DeviceListView()->SelectByName(QStringLiteral("file.bin"));
-                frame.Router().SetActivePane(frame.DeviceListView());
-                frame.Router().Execute(kemo::app::cmd::kFileUpload);
-            }
-            RunUntilIdle(frame);
+            transfer(QStringLiteral("file.bin"));
             return true;
         });
         const fs::path copy = download ? ws.Recorder() / "C" / "file.bin" : ws.Pc() / "file.bin";
