@@ -435,12 +435,26 @@ void RegisterCases() {
     }
 }
 
+// The most the port allows the link's own exchanges, each transfer costing at least one
+// (micro)frame: a download chunk of 32 KB takes two status blocks and eight slices of 4096
+// bytes, an upload chunk of 16 KB four blocks (two status blocks, the request and its
+// acknowledgement) and four slices.
+double PortBestMBPerSecond(usb::BusSpeed speed, Direction direction) {
+    const bool download = direction == Direction::Download;
+    const double chunkBytes = download ? 32768 : 16384;
+    const double micros =
+        static_cast<double>((download ? 2 : 4) * usb::BulkTransferMicros(speed, 64) +
+                            (download ? 8 : 4) * usb::BulkTransferMicros(speed, 4096));
+    return chunkBytes / micros * 1e6 / kMB;
+}
+
 // The figures of the run as the table README shows.
 void PrintTable() {
     std::printf(
-        "\n| bus | direction | size | link MB/s | link / bus limit | bus busy | window MB/s "
-        "| window / link | CPU s per MB (link, window) | peak memory growth MB (link, window) |\n"
-        "|---|---|---|---|---|---|---|---|---|---|\n");
+        "\n| bus | direction | size | link MB/s | link / bus limit | link / port's best | bus busy "
+        "| window MB/s | window / link | CPU s per MB (link, window) "
+        "| peak memory growth MB (link, window) |\n"
+        "|---|---|---|---|---|---|---|---|---|---|---|\n");
     for (const CaseKey& key : g_order) {
         const auto& [speed, direction, size] = key;
         const auto link = g_link.find(key);
@@ -451,14 +465,16 @@ void PrintTable() {
         const Figures& l = link->second;
         const Figures& w = window->second;
         const double limit = static_cast<double>(usb::BulkLimitBytesPerSecond(speed)) / kMB;
+        const double best = PortBestMBPerSecond(speed, direction);
         std::printf(
-            "| %s | %s | %llu MB | %.2f | %.0f %% | %.0f %% | %.2f | %.0f %% | %.3f, %.3f | %.1f, "
-            "%.1f "
-            "|\n",
+            "| %s | %s | %llu MB | %.2f | %.0f %% | %.0f %% | %.0f %% | %.2f | %.0f %% | %.3f, "
+            "%.3f "
+            "| %.1f, %.1f |\n",
             SpeedName(speed), direction == Direction::Download ? "download" : "upload",
             static_cast<unsigned long long>(size / kMB), l.mbPerSecond, 100 * l.mbPerSecond / limit,
-            100 * l.busBusyShare, w.mbPerSecond, 100 * w.mbPerSecond / l.mbPerSecond,
-            l.cpuSecondsPerMB, w.cpuSecondsPerMB, l.peakRssMB, w.peakRssMB);
+            100 * l.mbPerSecond / best, 100 * l.busBusyShare, w.mbPerSecond,
+            100 * w.mbPerSecond / l.mbPerSecond, l.cpuSecondsPerMB, w.cpuSecondsPerMB, l.peakRssMB,
+            w.peakRssMB);
     }
     if (g_lsMs > 0) {
         std::printf(
