@@ -604,6 +604,10 @@ void CMainFrame::TransferBatchDone(const FinishedBatch& end) {
         }
         m_deviceList->UpdateStatusStrip();
         tree->viewport()->update();
+        // The files now take room: the state window shows the area as it is after them.
+        if (!folder.isEmpty()) {
+            tree->ShowStorageInfo(folder.left(1));
+        }
         if (!end.note.isEmpty()) {
             ShowMessageBox(this, Text("MESSAGE_CAPTION", "IDS_NOT_SENT"), end.note,
                            BoxIcon::Information);

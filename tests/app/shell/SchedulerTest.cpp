@@ -157,6 +157,22 @@ TEST_F(SchedulerTest, DownloadBatchShowsGrowingFiguresFromTheSecondStep) {
     EXPECT_EQ(Frame().m_bIdle, 1);
 }
 
+TEST_F(SchedulerTest, AFinishedDownloadShowsTheRoomItTookInTheStateWindow) {
+    const std::string content = PatternBytes(3 * 1024 * 1024, 7);
+    WriteBytes(Pc("take.bin"), content);
+    ASSERT_NO_FATAL_FAILURE(Start());
+    ASSERT_EQ(Frame().StatePaneText(2), QStringLiteral("STATE WINDOW/IDS_USED_SPACE 0 byte"));
+    ASSERT_TRUE(
+        Frame().QueueTransfer(PcPath("take.bin"), QStringLiteral("C:\\take.bin"), content.size()));
+    Frame().StartOperation(1, 1, kFollowUpSelectedFiles);
+    ASSERT_TRUE(RunScheduler());
+
+    EXPECT_TRUE(HoldsBytes(AreaC() / "take.bin", content));
+    EXPECT_EQ(Frame().StatePaneText(1), QStringLiteral("STATE WINDOW/IDS_ENTIRE_SPACE 256.0 MB"));
+    EXPECT_EQ(Frame().StatePaneText(2), QStringLiteral("STATE WINDOW/IDS_USED_SPACE 3.0 MB"));
+    EXPECT_EQ(Frame().StatePaneText(3), QStringLiteral("STATE WINDOW/IDS_FREE_SPACE 253.0 MB"));
+}
+
 TEST_F(SchedulerTest, CancelLetsTheCurrentFileFinishAndSendsNoMore) {
     std::vector<std::string> contents;
     for (unsigned i = 0; i < 3; ++i) {
