@@ -396,22 +396,18 @@ void CTmListView::BeginNameNewFolder() {
     const QString folder = m_doc.GetDevicePath();
     const QString path = EnsureTrailingBackslash(folder) + name;
     m_frame.ListDeviceFolder(folder);
-    int found = -1;
-    const std::vector<QString> names = ShownNames();
-    for (std::size_t i = 0; i < names.size(); ++i) {
-        if (names[i] == name) {
-            found = static_cast<int>(i);
-            break;
-        }
-    }
     CDeviceTreeCtrl* tree = m_frame.DeviceTreeView()->Tree();
     if (tree->FindNodeByPath(path) == nullptr) {
         if (QTreeWidgetItem* node = tree->AddFolderNode(path)) {
             tree->scrollToItem(node);
         }
     }
-    if (found >= 0) {
-        BeginRename(found);
+    // The new node can have the list sorted again: the row is looked for only now, or the
+    // name typed next would rename whatever took the folder's old place.
+    const std::vector<QString> names = ShownNames();
+    const auto found = std::find(names.begin(), names.end(), name);
+    if (found != names.end()) {
+        BeginRename(static_cast<int>(found - names.begin()));
     }
 }
 

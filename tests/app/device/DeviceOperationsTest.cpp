@@ -94,6 +94,29 @@ TEST_F(DeviceOperationsTest, NewFolderFromTheListTakesTheNextNumberAndEditsItsNa
     EXPECT_TRUE(m_boxes.empty());
 }
 
+TEST_F(DeviceOperationsTest, NewFolderFromTheListAmongFilesEditsTheNewFolderAndNoFile) {
+    WriteBytes(AreaC() / "VOICE" / "MEETING.WAV", "meeting");
+    WriteBytes(AreaC() / "VOICE" / "MEMO001.WAV", "memo");
+    ASSERT_NO_FATAL_FAILURE(StartProgram());
+    Tree().setCurrentItem(Child(Top(0), "VOICE"));
+    ASSERT_EQ(ListNames(), (std::vector<QString>{"MEETING.WAV", "MEMO001.WAV"}));
+
+    ASSERT_TRUE(RunInList(cmd::kFolderNew));
+    ASSERT_TRUE(TickUntilIdle());
+
+    ASSERT_TRUE(fs::is_directory(AreaC() / "VOICE" / "New Folder"));
+    QLineEdit* editor = OpenEditor(List().DetailsView());
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->text(), QStringLiteral("New Folder"));
+    // The name typed goes to the new folder; the recordings keep theirs.
+    TypeIntoEditor(List().DetailsView(), QStringLiteral("Notes"));
+    ASSERT_TRUE(TickUntilIdle());
+    EXPECT_EQ(EntryNames(AreaC() / "VOICE"),
+              (std::vector<std::string>{"MEETING.WAV", "MEMO001.WAV", "Notes"}));
+    EXPECT_EQ(ReadBytes(AreaC() / "VOICE" / "MEMO001.WAV"), "memo");
+    EXPECT_TRUE(m_boxes.empty());
+}
+
 class FileCountTest : public DeviceBrowserTest, public ::testing::WithParamInterface<Pane> {};
 
 TEST_P(FileCountTest, FolderWith255ItemsTakesOneMoreAnd256TakeNone) {
