@@ -35,6 +35,13 @@ public:
     virtual bool OnUpdateCommand(int id, CommandState& state) = 0;
 };
 
+// Whether the target enables the command now: what a context menu of the target's own offers,
+// so that it shows the state the menus and keys show.
+inline bool CommandEnabledIn(CommandTarget& target, int id) {
+    CommandState state;
+    return target.OnUpdateCommand(id, state) && state.enabled;
+}
+
 class CommandRouter : public QObject {
     Q_OBJECT
 public:

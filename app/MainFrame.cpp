@@ -319,6 +319,7 @@ bool CMainFrame::CommandBlocked(int id) const {
     switch (id) {
         case cmd::kFileRename:
         case cmd::kFileDelete:
+        case cmd::kFileDeletePermanently:  // as the PC side's Delete: the same files, for good
         case cmd::kFolderNew:
         case cmd::kFileDownload:
         case cmd::kFileUpload:

@@ -54,7 +54,10 @@ public:
     //    its own (selection, expansion, the caption's handshake, context menus, commands) and
     //    sends nothing, and shows nothing, when it answers false;
     //  - CommandRouter asks CommandBlocked(id) before any target: a command that would reach
-    //    the recorder is then disabled in menus, toolbar and keys, and refused when fired.
+    //    the recorder is then disabled in menus, toolbar and keys, and refused when fired. The
+    //    gate goes by command, not by pane, so the PC panes' rename, delete and new folder are
+    //    shut with the recorder's: an operation may be reading or writing those PC files. The
+    //    panes' own update handlers and context menus read the same gate.
     // Requests the frame makes inside its own steps do not ask: they are the operation.
     bool OperationRunning() const;
     bool MayUseDevice() const { return !OperationRunning() && m_nRequestsInFlight == 0; }

@@ -532,12 +532,6 @@ int CPcListView::RowOf(const QString& name) const {
     return -1;
 }
 
-bool CPcListView::AnySelected(bool folders) const {
-    const auto paths = SelectedPaths();
-    return std::any_of(paths.begin(), paths.end(),
-                       [folders](const QString& p) { return QFileInfo(p).isDir() == folders; });
-}
-
 void CPcListView::BeginRename(int row) {
     if (row < 0 || row >= m_model->rowCount()) {
         return;
@@ -715,12 +709,10 @@ void CPcListView::OpenItemMenu(const QPoint& global) {
     QAction* folderDownload = menu.addAction(Text(section, "ID_FOLDER_DOWNLOAD "));
     menu.addSeparator();
     QAction* properties = menu.addAction(Text(section, "ID_INFORMATION "));
-    const bool idle = m_frame.m_bIdle == 1;
-    const bool writable = !CZLDView::IsOnCdRom(m_doc.GetPcPath());
-    rename->setEnabled(idle && writable && SelectedCount() == 1);
-    remove->setEnabled(idle && writable);
-    download->setEnabled(idle && !AnySelected(true));
-    folderDownload->setEnabled(idle && !AnySelected(false));
+    rename->setEnabled(CommandEnabledIn(*this, cmd::kFileRename));
+    remove->setEnabled(CommandEnabledIn(*this, cmd::kFileDelete));
+    download->setEnabled(CommandEnabledIn(*this, cmd::kFileDownload));
+    folderDownload->setEnabled(CommandEnabledIn(*this, cmd::kFolderDownload));
     properties->setEnabled(SelectedCount() == 1);
     QAction* chosen = menu.exec(global);
     if (chosen == properties) {
@@ -742,7 +734,7 @@ void CPcListView::OpenBackgroundMenu(const QPoint& global) {
     const char* section = "LIST UP BACK CONTEXT";
     std::map<QAction*, int> commands;
     QAction* newFolder = menu.addAction(Text(section, "ID_FOLDER_NEW"));
-    newFolder->setEnabled(m_frame.m_bIdle == 1 && !CZLDView::IsOnCdRom(m_doc.GetPcPath()));
+    newFolder->setEnabled(CommandEnabledIn(*this, cmd::kFolderNew));
     commands[newFolder] = cmd::kFolderNew;
     menu.addSeparator();
     auto* views = new QActionGroup(&menu);  // owned by the menu
@@ -793,26 +785,27 @@ void CPcListView::OpenBackgroundMenu(const QPoint& global) {
 }
 
 bool CPcListView::OnCommand(int id) {
-    const bool idle = m_frame.m_bIdle == 1;
+    // The context menus call here directly: the frame's gate is asked as the router asks it.
+    const bool free = !m_frame.CommandBlocked(id);
     switch (id) {
         case cmd::kFileRename:
-            if (idle && SelectedCount() == 1) {
+            if (free && SelectedCount() == 1) {
                 BeginRename(SelectedRows().front());
             }
             return true;
         case cmd::kFileDelete:
         case cmd::kFileDeletePermanently:
-            if (idle) {
+            if (free) {
                 StartDelete(id == cmd::kFileDeletePermanently);
             }
             return true;
         case cmd::kFolderNew:
-            if (idle) {
+            if (free) {
                 StartNewFolder();
             }
             return true;
         case cmd::kFolderDownload:
-            if (idle) {
+            if (free) {
                 StartFolderDownload();
             }
             return true;
@@ -843,26 +836,35 @@ bool CPcListView::OnCommand(int id) {
 }
 
 bool CPcListView::OnUpdateCommand(int id, CommandState& state) {
-    const bool idle = m_frame.m_bIdle == 1;
+    // Shut by the frame's gate like every command it names, so the context menus, which read
+    // these states, offer only what will run.
+    const bool free = !m_frame.CommandBlocked(id);
+    const auto allAre = [this](bool folders) {
+        const auto paths = SelectedPaths();
+        return !paths.empty() &&
+               std::all_of(paths.begin(), paths.end(), [folders](const QString& p) {
+                   const QFileInfo info(p);
+                   return folders ? info.isDir() : info.isFile();
+               });
+    };
     switch (id) {
         case cmd::kFileRename:
-            state.enabled = idle && SelectedCount() == 1 && !CZLDView::IsOnCdRom(m_doc.GetPcPath());
+            state.enabled = free && SelectedCount() == 1 && !CZLDView::IsOnCdRom(m_doc.GetPcPath());
             return true;
         case cmd::kFileDelete:
         case cmd::kFileDeletePermanently:
-            state.enabled = idle && SelectedCount() > 0 && !CZLDView::IsOnCdRom(m_doc.GetPcPath());
+            state.enabled = free && SelectedCount() > 0 && !CZLDView::IsOnCdRom(m_doc.GetPcPath());
             return true;
         case cmd::kFolderNew:
-            state.enabled = idle && SelectedCount() == 0 && !m_doc.GetPcPath().isEmpty() &&
+            state.enabled = free && SelectedCount() == 0 && !m_doc.GetPcPath().isEmpty() &&
                             !CZLDView::IsOnCdRom(m_doc.GetPcPath());
             return true;
-        case cmd::kFileDownload: {
-            const auto paths = SelectedPaths();
-            state.enabled = m_frame.m_bIdle == 1 && !paths.empty() &&
-                            std::all_of(paths.begin(), paths.end(),
-                                        [](const QString& p) { return QFileInfo(p).isFile(); });
+        case cmd::kFileDownload:
+            state.enabled = free && allAre(false);
             return true;
-        }
+        case cmd::kFolderDownload:
+            state.enabled = free && allAre(true);
+            return true;
         case cmd::kRefresh:
             state.enabled = true;
             return true;

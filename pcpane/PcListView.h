@@ -108,7 +108,6 @@ private:
     void OpenBackgroundMenu(const QPoint& global);
     QAbstractItemView* CurrentView() const;
     int RowOf(const QString& name) const;
-    bool AnySelected(bool folders) const;
     void Refill();
     std::vector<int> SelectedRows() const;
 

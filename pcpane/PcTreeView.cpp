@@ -444,11 +444,10 @@ void CZLDView::OpenContextMenu(QTreeWidgetItem* node, const QPoint& global) {
     QAction* remove = menu.addAction(Text(section, "ID_FILE_DELETE"));
     menu.addSeparator();
     QAction* properties = menu.addAction(Text(section, "ID_INFORMATION"));
-    const bool idle = m_frame.m_bIdle == 1;
-    const bool writable = !IsOnCdRom(m_contextPath);
-    newFolder->setEnabled(idle && writable);
-    rename->setEnabled(idle && writable && !IsDriveNode(node));
-    remove->setEnabled(idle && writable && !IsDriveNode(node));
+    // The states the menus and keys show for the node, now the acted-on one.
+    newFolder->setEnabled(CommandEnabledIn(*this, cmd::kFolderNew));
+    rename->setEnabled(CommandEnabledIn(*this, cmd::kFileRename));
+    remove->setEnabled(CommandEnabledIn(*this, cmd::kFileDelete));
     QAction* chosen = menu.exec(global);
     // The menu ran its own event loop: act only on a node that is still in the tree.
     if (chosen == nullptr || ActedOnNode() != node) {
@@ -582,14 +581,16 @@ void CZLDView::DeleteFolder(QTreeWidgetItem* node, bool permanently) {
 }
 
 bool CZLDView::OnCommand(int id) {
+    // The context menu calls here directly: the frame's gate is asked as the router asks it.
+    const bool free = !m_frame.CommandBlocked(id);
     switch (id) {
         case cmd::kFolderNew:
-            if (m_frame.m_bIdle == 1) {
+            if (free) {
                 NewFolder(ActedOnNode());
             }
             return true;
         case cmd::kFileRename:
-            if (m_frame.m_bIdle == 1) {
+            if (free) {
                 BeginRename(ActedOnNode());
                 m_contextNode = nullptr;
             }
@@ -601,7 +602,7 @@ bool CZLDView::OnCommand(int id) {
             return true;
         case cmd::kFileDelete:
         case cmd::kFileDeletePermanently:
-            if (m_frame.m_bIdle == 1) {
+            if (free) {
                 DeleteFolder(ActedOnNode(), id == cmd::kFileDeletePermanently);
             }
             return true;
@@ -619,17 +620,19 @@ bool CZLDView::OnCommand(int id) {
 }
 
 bool CZLDView::OnUpdateCommand(int id, CommandState& state) {
-    const bool idle = m_frame.m_bIdle == 1;
+    // Shut by the frame's gate like every command it names, so the context menu, which reads
+    // these states, offers only what will run.
+    const bool free = !m_frame.CommandBlocked(id);
     QTreeWidgetItem* node = ActedOnNode();
     switch (id) {
         case cmd::kFolderNew:
-            state.enabled = idle && node != nullptr && !IsOnCdRom(NodePath(node));
+            state.enabled = free && node != nullptr && !IsOnCdRom(NodePath(node));
             return true;
         case cmd::kFileRename:
         case cmd::kFileDelete:
         case cmd::kFileDeletePermanently:
             state.enabled =
-                idle && node != nullptr && !IsDriveNode(node) && !IsOnCdRom(NodePath(node));
+                free && node != nullptr && !IsDriveNode(node) && !IsOnCdRom(NodePath(node));
             return true;
         case cmd::kFolderUp:
             state.enabled = !FolderAbove(SelectedFolder()).isEmpty();

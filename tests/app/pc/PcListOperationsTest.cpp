@@ -3,6 +3,8 @@
 
 #include <unistd.h>
 
+#include <optional>
+
 #include <QLineEdit>
 #include <QListView>
 #include <QStandardItemModel>
@@ -11,6 +13,7 @@
 
 #include "PcHarness.h"
 #include "app/CommandIds.h"
+#include "app/CommandRouter.h"
 #include "app/MainFrame.h"
 #include "app/ZLDDoc.h"
 #include "pcpane/PcFileOps.h"
@@ -300,6 +303,107 @@ TEST_F(PcListTest, BackgroundMenuShowsViewAndSortMarksAndMakesAFolder) {
     EXPECT_TRUE(fs::is_directory(Pc("New Folder")));
     EXPECT_NE(OpenEditor(List().IconView()), nullptr) << "its name is being edited";
 }
+
+// ---- the frame's gate ---------------------------------------------------------------------------
+
+// What shuts the gate while the busy flag stays clear: a rename the recorder is still doing, a
+// listing being read.
+enum class Shut { Rename, Listing };
+
+void PrintTo(Shut shut, std::ostream* out) {
+    *out << (shut == Shut::Rename ? "Rename" : "Listing");
+}
+
+class PcGateTest : public PcListTest, public ::testing::WithParamInterface<Shut> {
+protected:
+    void SetUp() override {
+        // The rename stays pending through the menus' own event loops, whose timer ticks each
+        // take a little of the recorder's time.
+        WriteBytes(Root() / "recorder" / "recorder.ini", "[Timing]\nPendingBusyMs=60000\n");
+        PcListTest::SetUp();
+    }
+    void ShutTheGate() {
+        if (GetParam() == Shut::Rename) {
+            WriteBytes(AreaD() / "memo.wav", "memo");
+            ASSERT_TRUE(
+                Frame().StartRename(QStringLiteral("D:\\memo.wav"), QStringLiteral("note.wav"), 0));
+        } else {
+            m_listing.emplace(Frame());
+        }
+        ASSERT_EQ(Frame().m_bIdle, 1);
+        ASSERT_FALSE(Frame().MayUseDevice());
+    }
+    void OpenTheGate() {
+        m_listing.reset();
+        ASSERT_TRUE(RunScheduler());
+        ASSERT_TRUE(Frame().MayUseDevice());
+    }
+    std::vector<MenuItemSeen> ItemMenu() {
+        return SeeMenu([this] { List().OpenContextMenu(QPoint(10, 10)); });
+    }
+    // The menu of the docs node; the end of an operation may have rebuilt the tree.
+    std::vector<MenuItemSeen> TreeMenu() {
+        Tree().Tree()->currentItem()->setExpanded(true);
+        const auto docs = Tree().FindNodesByPath(Q(Pc("docs")));
+        EXPECT_EQ(docs.size(), 1u);
+        if (docs.empty()) {
+            return {};
+        }
+        return SeeMenu([this, &docs] { Tree().OpenContextMenu(docs.front(), QPoint(10, 10)); });
+    }
+
+    std::optional<CMainFrame::RequestInFlight> m_listing;
+};
+
+TEST_P(PcGateTest, MenusAndKeysOfferOnlyWhatTheGateLetsRun) {
+    const char* item = "LIST UP FILE CONTEXT";
+    const char* tree = "TREE UP CONTEXT";
+    const auto itemMenu = [item](bool free) {
+        return std::vector<MenuItemSeen>{{Named(item, "ID_FILE_RENAME"), free},
+                                         {Named(item, "ID_FILE_DELETE"), free},
+                                         {Named(item, "ID_FILE_DOWNLOAD"), free},
+                                         {Named(item, "ID_FOLDER_DOWNLOAD"), false},
+                                         {Named(item, "ID_INFORMATION"), true}};
+    };
+    const auto treeMenu = [tree](bool free) {
+        return std::vector<MenuItemSeen>{{Named(tree, "ID_FOLDER_NEW"), free},
+                                         {Named(tree, "ID_FILE_RENAME"), free},
+                                         {Named(tree, "ID_FILE_DELETE"), free},
+                                         {Named(tree, "ID_INFORMATION"), true}};
+    };
+    CommandRouter& router = Frame().Router();
+    router.SetActivePane(&List());
+    Select({"a.txt"});
+    ASSERT_NO_FATAL_FAILURE(ShutTheGate());
+
+    EXPECT_EQ(ItemMenu(), itemMenu(false));
+    EXPECT_EQ(TreeMenu(), treeMenu(false));
+    List().DetailsView()->clearSelection();
+    const auto background = ItemMenu();
+    ASSERT_FALSE(background.empty());
+    EXPECT_EQ(background.front(),
+              (MenuItemSeen{Named("LIST UP BACK CONTEXT", "ID_FOLDER_NEW"), false}));
+    // Shift+Delete is shut as Delete is, whether the key or a menu sends it.
+    Select({"a.txt"});
+    EXPECT_FALSE(router.StateOf(cmd::kFileDeletePermanently).enabled);
+    EXPECT_FALSE(router.Execute(cmd::kFileDeletePermanently));
+    List().OnCommand(cmd::kFileDeletePermanently);
+    Tree().OnCommand(cmd::kFileDeletePermanently);
+    EXPECT_TRUE(m_boxes.empty());
+    EXPECT_EQ(ReadBytes(Pc("a.txt")), "alpha");
+    EXPECT_EQ(ReadBytes(Pc("docs/inner/deep.txt")), "deep");
+
+    ASSERT_NO_FATAL_FAILURE(OpenTheGate());
+    EXPECT_EQ(ItemMenu(), itemMenu(true));
+    EXPECT_EQ(TreeMenu(), treeMenu(true));
+    EXPECT_TRUE(router.StateOf(cmd::kFileDeletePermanently).enabled);
+}
+
+INSTANTIATE_TEST_SUITE_P(WhileTheRecorder, PcGateTest,
+                         ::testing::Values(Shut::Rename, Shut::Listing),
+                         [](const ::testing::TestParamInfo<Shut>& row) {
+                             return row.param == Shut::Rename ? "Renames" : "IsListed";
+                         });
 
 }  // namespace
 }  // namespace kemo::app::test
