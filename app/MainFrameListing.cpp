@@ -273,9 +273,10 @@ void CMainFrame::OnListingCheck(int mode) {
     const std::string newName = ShortenDeviceName(*sent);
     for (const ListingRecord& record : *records) {
         if (record.name == newName) {
+            // The catalog text starts with its own blank, as the file list's message uses it.
             ShowMessageBox(this, Text("MESSAGE_CAPTION", "IDS_RENAME"),
                            QStringLiteral("'") + ShownDeviceName(NameOf(record)) +
-                               QStringLiteral("' ") + Text("ETC", "IDS_THE_SAME_FILE_NAME_EXISTS"),
+                               QStringLiteral("'") + Text("ETC", "IDS_THE_SAME_FILE_NAME_EXISTS"),
                            BoxIcon::Stop);
             CDeviceTreeCtrl* tree = m_deviceTree->Tree();
             if (QTreeWidgetItem* node = tree->FindNodeByPath(m_strCheckOldPath)) {

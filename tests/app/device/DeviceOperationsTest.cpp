@@ -199,8 +199,8 @@ TEST_F(DeviceOperationsTest, TreeRenameToAListedNameIsRefusedAndEditedAgain) {
 
     ASSERT_EQ(m_boxes.size(), 1u);
     EXPECT_EQ(m_boxes[0].caption, T("MESSAGE_CAPTION", "IDS_RENAME"));
-    EXPECT_EQ(m_boxes[0].text,
-              QStringLiteral("'TWO' ") + T("ETC", "IDS_THE_SAME_FILE_NAME_EXISTS"));
+    EXPECT_EQ(m_boxes[0].text, QStringLiteral("'TWO'") + T("ETC", "IDS_THE_SAME_FILE_NAME_EXISTS"))
+        << "the catalog text brings its blank";
     EXPECT_EQ(m_boxes[0].icon, BoxIcon::Stop);
     EXPECT_FALSE(Frame().TimerActive()) << "nothing was sent";
     EXPECT_EQ(EntryNames(AreaC()), (std::vector<std::string>{"ONE", "TWO"}));
@@ -209,6 +209,46 @@ TEST_F(DeviceOperationsTest, TreeRenameToAListedNameIsRefusedAndEditedAgain) {
     ASSERT_NE(editor, nullptr) << "editing starts again";
     EXPECT_EQ(editor->text(), QStringLiteral("ONE"));
 }
+
+struct RefusalRow {
+    const char* name;
+    int languageId;
+    const char* languageFile;
+    const char* text;  // the box's text in that language
+};
+
+class TreeRenameRefusalTest : public DeviceOperationsTest,
+                              public ::testing::WithParamInterface<RefusalRow> {};
+
+TEST_P(TreeRenameRefusalTest, NamesTheTakenNameWithOneBlankAfterIt) {
+    MakeFolder(AreaC() / "ONE");
+    MakeFolder(AreaC() / "TWO");
+    Start start;
+    start.languageId = GetParam().languageId;
+    start.languageFile = GetParam().languageFile;
+    ASSERT_NO_FATAL_FAILURE(StartProgram(start));
+    Tree().setCurrentItem(Child(Top(0), "ONE"));
+
+    ASSERT_TRUE(RunInTree(cmd::kFileRename));
+    TypeIntoEditor(&Tree(), QStringLiteral("TWO"));
+
+    ASSERT_EQ(m_boxes.size(), 1u);
+    EXPECT_EQ(m_boxes[0].text, QString::fromUtf8(GetParam().text));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Languages, TreeRenameRefusalTest,
+    ::testing::Values(
+        RefusalRow{"Default", 1031, "KEMO_def.txt",
+                   "'TWO' already exists. Please choose a different name."},
+        RefusalRow{"English", 1028, "KEMO_eng.TXT",
+                   "'TWO' already exists. Please choose a different name."},
+        RefusalRow{"Korean", 1042, "KEMO_kor.txt",
+                   "'TWO' 이름이 이미 있습니다. 다른 이름을 입력하십시오."},
+        RefusalRow{"Japanese", 1041, "KEMO_jpn.TXT",
+                   "'TWO' という名前は既に使われています。別の名前を入力してください。"},
+        RefusalRow{"Russian", 1049, "KEMO_rus.TXT", "'TWO' уже существует. Введите другое имя."}),
+    [](const ::testing::TestParamInfo<RefusalRow>& row) { return row.param.name; });
 
 TEST_F(DeviceOperationsTest, StorageNodesKeepTheirLabels) {
     ASSERT_NO_FATAL_FAILURE(StartProgram());
