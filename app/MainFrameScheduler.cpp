@@ -250,7 +250,9 @@ void CMainFrame::TickFormat() {
         return;
     }
     repaint();
-    if (m_bContinueAfterFormat == 1 && !m_bQuitWhenStepEnds) {
+    // An SD card's default folders are part of its format: a quit asked meanwhile waits for
+    // them. A system installation stops after its format as it would after a file.
+    if (m_bContinueAfterFormat == 1 && (m_nFormatTarget == 1 || !m_bQuitWhenStepEnds)) {
         PostFormat(m_nFormatTarget);
     }
 }
@@ -389,8 +391,9 @@ void CMainFrame::TickFolder() {
     if (r == LinkStatus::Running) {
         return;
     }
-    // A folder the device refuses is skipped; the rest are still made.
-    if (QuitAtStepEnd()) {
+    // A folder the device refuses is skipped; the rest are still made. A format's folders are
+    // all made before a quit.
+    if (m_nFollowUp != 7 && QuitAtStepEnd()) {
         return;
     }
     if (r == LinkStatus::Ok && (m_nFollowUp == 2 || m_nFollowUp == 4) &&
@@ -443,6 +446,9 @@ void CMainFrame::FolderQueueDone(const QString& last) {
             break;
         }
         case 7: {
+            if (m_bQuitWhenStepEnds) {
+                break;  // the window closes now: nothing to show the card in
+            }
             tree->Empty();
             m_deviceList->DeleteAllItems();
             m_deviceTree->RunFirstUpdate();

@@ -351,6 +351,37 @@ INSTANTIATE_TEST_SUITE_P(
                       QuitRow{"Russian", 1049, "KEMO_rus.TXT", "Выход из KEMO"}),
     [](const ::testing::TestParamInfo<QuitRow>& row) { return row.param.name; });
 
+class QuitWhileFormattingTest : public OperationEndTest {
+protected:
+    void SetUp() override { QApplication::setQuitOnLastWindowClosed(false); }
+    void TearDown() override { QApplication::setQuitOnLastWindowClosed(true); }
+};
+
+TEST_F(QuitWhileFormattingTest, YesFinishesTheSdCardWithItsDefaultFoldersThenCloses) {
+    WriteBytes(AreaD() / "VOICE" / "memo.wav", "memo");
+    WriteBytes(AreaD() / "OLD" / "song.mp3", "song");
+    ASSERT_NO_FATAL_FAILURE(StartProgram());
+    ASSERT_TRUE(Run(cmd::kInitSdCard));
+    ASSERT_TRUE(Frame().m_pWaitWnd) << "the format is under way";
+    m_boxes.clear();
+    m_answer = BoxAnswer::Yes;
+
+    Frame().close();
+    EXPECT_TRUE(Frame().isVisible()) << "open until the format has ended";
+    ASSERT_TRUE(TickUntilIdle());
+
+    EXPECT_EQ(EntryNames(AreaD()), (Names{"MP3", "VIDEO", "VOICE"}));
+    for (const char* folder : {"MP3", "VIDEO", "VOICE"}) {
+        EXPECT_TRUE(fs::is_directory(AreaD() / folder)) << folder;
+        EXPECT_EQ(EntryNames(AreaD() / folder), Names{}) << folder;
+    }
+    EXPECT_FALSE(Frame().isVisible());
+    EXPECT_EQ(m_boxes, (std::vector<Box>{{T("MESSAGE_CAPTION", "IDS_QUIT_WHILE_BUSY"),
+                                          T("LOADSTRING", "IDS_MSG_STOP_AND_QUIT"),
+                                          BoxIcon::Question, BoxButtons::YesNo}}))
+        << "nothing more is said before the window closes";
+}
+
 TEST_F(OperationEndTest, ClosingWhenIdleAsksNothing) {
     ASSERT_NO_FATAL_FAILURE(StartProgram());
     QApplication::setQuitOnLastWindowClosed(false);
