@@ -10,7 +10,6 @@
 #include "MainFrame.h"
 #include "MessageBox.h"
 #include "PathHelpers.h"
-#include "ReplaceQuestion.h"
 #include "Texts.h"
 #include "TransferProgressDlg.h"
 #include "WaitWnd.h"
@@ -460,12 +459,7 @@ void CMainFrame::FolderQueueDone(const QString& last) {
             break;
         }
         default:
-            // Now that the target folders exist, their files of the same names are known. A
-            // system installation follows a format: nothing is there to replace.
-            if (m_nFollowUp != 6 && !ConfirmReplacements(*this, true)) {
-                m_nPendingOp = -1;
-                break;
-            }
+            // Files of the same names were asked about before the batch began.
             m_nPendingOp = kDownload;
             OpenProgressWindow(kDownload);
             TransferNext(m_nTransferIndex);

@@ -32,6 +32,7 @@
 #include "app/MainFrame.h"
 #include "app/MessageBox.h"
 #include "app/PathHelpers.h"
+#include "app/ReplaceQuestion.h"
 #include "app/SizeFormat.h"
 #include "app/Texts.h"
 #include "app/ZLDDoc.h"
@@ -395,7 +396,18 @@ void CPcListView::StartDownload() {
                               static_cast<std::uint64_t>(file.size()));
     }
     m_frame.m_strBatchNote = SkippedNote(empty, {});
-    m_frame.StartOperation(1, 1, 2);
+    StartQueuedDownload(1, 2);
+}
+
+void CPcListView::StartQueuedDownload(int redraw, int followUp) {
+    // Asked before any folder is made, so a Cancel leaves the recorder as it was; a folder the
+    // batch has still to make holds nothing to replace.
+    if (!ConfirmReplacements(m_frame, true)) {
+        m_frame.m_aFolderQueue.clear();
+        m_frame.m_nFolderIndex = 0;
+        return;
+    }
+    m_frame.StartOperation(redraw, 1, followUp);
 }
 
 bool CPcListView::QueueTargetPath(const QString& target) {
@@ -497,7 +509,7 @@ void CPcListView::StartFolderDownload() {
     }
     m_frame.m_nTransferTotal = plan.bytes;
     m_frame.m_strBatchNote = SkippedNote(plan.empty, plan.links);
-    m_frame.StartOperation(0, 1, 4);
+    StartQueuedDownload(0, 4);
 }
 
 void CPcListView::OpenRow(int row) {

@@ -75,6 +75,9 @@ private:
 
     void StartDownload();
     void StartFolderDownload();
+    // Asks about the queued files the recorder already holds, then starts the queued batch;
+    // after a Cancel nothing is queued and nothing starts.
+    void StartQueuedDownload(int redraw, int followUp);
     // The device folder a download goes into; empty while the device panes are empty.
     QString DownloadFolder() const;
     // The device checks both downloads make first; false when the user has been told. The file

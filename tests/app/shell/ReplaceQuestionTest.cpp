@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: MIT
 // Before a transfer overwrites a file of the same name, the user is asked, once per such file
 // until Replace all: what each answer leaves on the recorder's disk and on the PC.
+#include <map>
+#include <string>
+
 #include "ShellHarness.h"
 #include "app/CommandIds.h"
 #include "app/MainFrame.h"
@@ -155,6 +158,40 @@ TEST_F(ReplaceQuestionTest, NewFilesAreSentWithoutAQuestion) {
     ASSERT_NO_FATAL_FAILURE(Download({QStringLiteral("fresh.wav")}));
     EXPECT_TRUE(Boxes().empty());
     EXPECT_TRUE(HoldsBytes(AreaC() / "fresh.wav", fresh));
+}
+
+// Everything in the recorder's folder (both storage areas): a folder as "/", a file as its bytes.
+std::map<std::string, std::string> StorageOf(const fs::path& recorder) {
+    std::map<std::string, std::string> found;
+    for (const auto& entry : fs::recursive_directory_iterator(recorder)) {
+        const std::string name = fs::relative(entry.path(), recorder).string();
+        found[name] = entry.is_directory() ? std::string("/") : ReadBytes(entry.path());
+    }
+    return found;
+}
+
+TEST_F(ReplaceQuestionTest, CancelOfAFolderDownloadLeavesTheRecorderAsItWas) {
+    // The album is there with one of its files; its inner folder is not.
+    WriteBytes(AreaC() / "album" / "a.wav", "old a");
+    WriteBytes(Pc("album/a.wav"), PatternBytes(4'000, 11));
+    WriteBytes(Pc("album/live/b.wav"), PatternBytes(3'000, 12));
+    ASSERT_NO_FATAL_FAILURE(Start());
+    const auto before = StorageOf(Root() / "recorder");
+    AnswerBoxes({BoxAnswer::Cancel});
+
+    App().Document()->ReadPcFolder(QString::fromStdString((Root() / "pc").string()));
+    Frame().PcListView()->SelectByName(QStringLiteral("album"));
+    ASSERT_EQ(Frame().PcListView()->SelectedCount(), 1);
+    Frame().PcListView()->OnCommand(cmd::kFolderDownload);
+    ASSERT_TRUE(RunScheduler());
+
+    EXPECT_EQ(Boxes(), std::vector<Box>{ReplaceBox("a.wav")});
+    EXPECT_EQ(StorageOf(Root() / "recorder"), before) << "no folder of the batch was made";
+    EXPECT_FALSE(fs::exists(AreaC() / "album" / "live"));
+    EXPECT_FALSE(TimerRanBehindABox());
+    EXPECT_EQ(Frame().m_bIdle, 1);
+    EXPECT_EQ(Frame().FolderCount(), 0);
+    EXPECT_EQ(Frame().TransferCount(), 0);
 }
 
 TEST_F(ReplaceQuestionTest, SkippingEveryFileEndsTheBatchQuietly) {
