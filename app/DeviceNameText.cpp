@@ -29,4 +29,12 @@ QString NameAsSent(const QString& typed) {
     return QString::fromStdString(FromDeviceName(ShortenDeviceName(*wire)));
 }
 
+QString StoredDevicePath(const QString& path) {
+    const auto wire = ToDeviceText(path.toStdString());
+    if (!wire) {
+        return path;
+    }
+    return QString::fromStdString(FromDeviceName(ShortenDevicePath(*wire)));
+}
+
 }  // namespace kemo::app

@@ -7,6 +7,7 @@
 #include <QTimer>
 
 #include "DesktopNotifier.h"
+#include "DeviceNameText.h"
 #include "MainFrame.h"
 #include "MessageBox.h"
 #include "PathHelpers.h"
@@ -374,7 +375,8 @@ void CMainFrame::RunFolderQueue(int index) {
         }
         return;
     }
-    const QString last = m_aFolderQueue.empty() ? QString() : m_aFolderQueue.back();
+    const QString last =
+        m_aFolderQueue.empty() ? QString() : StoredDevicePath(m_aFolderQueue.back());
     CloseWaitWindow();
     m_aFolderQueue.clear();
     m_nFolderIndex = 0;
@@ -397,7 +399,9 @@ void CMainFrame::TickFolder() {
     }
     if (r == LinkStatus::Ok && (m_nFollowUp == 2 || m_nFollowUp == 4) &&
         m_nFolderIndex < FolderCount()) {
-        const QString made = m_aFolderQueue[static_cast<std::size_t>(m_nFolderIndex)];
+        // The node carries the name the recorder made, cut as it cuts names.
+        const QString made =
+            StoredDevicePath(m_aFolderQueue[static_cast<std::size_t>(m_nFolderIndex)]);
         CDeviceTreeCtrl* tree = m_deviceTree->Tree();
         QTreeWidgetItem* node = tree->FindNodeByPath(made);
         if (node == nullptr) {
@@ -686,9 +690,10 @@ void CMainFrame::TickRename() {
         return;
     }
     const QString folder = ParentFolder(m_strRenameOldPath);
-    const QString newPath = m_nRenameOrigin == 0
-                                ? m_strRenameNewName
-                                : EnsureTrailingBackslash(folder) + m_strRenameNewName;
+    // The name the recorder gave it, cut as it cuts names, which the next listing reads.
+    const QString newPath = StoredDevicePath(
+        m_nRenameOrigin == 0 ? m_strRenameNewName
+                             : EnsureTrailingBackslash(folder) + m_strRenameNewName);
     m_deviceTree->Tree()->RenameFolderNode(m_strRenameOldPath, newPath);
     // A node selected while the rename ran (the click that ended the edit) is what the user
     // looks at now: its folder is listed rather than the renamed one's.

@@ -12,11 +12,13 @@
 #include "app/ZLDDoc.h"
 #include "devicepane/DeviceListView.h"
 #include "devicepane/DeviceTreeView.h"
+#include "pcpane/PcListView.h"
 
 namespace kemo::app::test {
 namespace {
 
 using DeviceNamesTest = DeviceBrowserTest;
+using Names = std::vector<std::string>;
 
 // A recorder set to Korean, opened by a program in English: "갂" is 0x81 0x41 in the recorder's
 // code page and 0x81 means nothing in 1252; "한국" is 0xC7 0xD1 0xB1 0xB9, which 1252 reads as
@@ -134,6 +136,39 @@ TEST_F(DeviceNamesTest, ALongRenameIsCutAsTheDeviceStoresIt) {
 
     EXPECT_TRUE(m_boxes.empty());
     EXPECT_EQ(EntryNames(AreaC()), (std::vector<std::string>{std::string(34, 'n') + ".WAV"}));
+}
+
+TEST_F(DeviceNamesTest, ANewFolderNamedLongShowsTheCutNameInTheTreeAtOnce) {
+    ASSERT_NO_FATAL_FAILURE(StartProgram());
+    ASSERT_TRUE(RunInTree(cmd::kFolderNew));
+    ASSERT_TRUE(TickUntilIdle());
+    ASSERT_NE(OpenEditor(&Tree()), nullptr) << "the new folder's label is being edited";
+
+    TypeIntoEditor(&Tree(), QString(50, QLatin1Char('m')) + QStringLiteral(" memos"));
+    ASSERT_TRUE(TickUntilIdle());
+
+    const std::string stored(38, 'm');
+    EXPECT_TRUE(m_boxes.empty());
+    EXPECT_EQ(EntryNames(AreaC()), Names{stored});
+    EXPECT_EQ(ChildLabels(Top(0)), std::vector<QString>{QString::fromStdString(stored)});
+}
+
+TEST_F(DeviceNamesTest, AFolderDownloadedUnderALongNameShowsTheCutNameInTheTreeAtOnce) {
+    const std::string name = std::string(40, 'a') + " live recordings";
+    WriteBytes(PcFolder() / name / "inner" / "take.wav", "take");
+    ASSERT_NO_FATAL_FAILURE(StartProgram());
+    Doc().ReadPcFolder(QString::fromStdString(PcFolder().string()));
+    CPcListView& pc = *Frame().PcListView();
+    pc.SelectByName(QString::fromStdString(name));
+    ASSERT_EQ(pc.SelectedCount(), 1);
+
+    pc.OnCommand(cmd::kFolderDownload);
+    ASSERT_TRUE(TickUntilIdle());
+
+    const std::string stored(38, 'a');
+    EXPECT_TRUE(m_boxes.empty());
+    EXPECT_EQ(ReadBytes(AreaC() / stored / "inner" / "take.wav"), "take");
+    EXPECT_EQ(ChildLabels(Top(0)), std::vector<QString>{QString::fromStdString(stored)});
 }
 
 TEST_F(DeviceNamesTest, AFolderLargerThanOneListingSaysSoInTheReadOut) {
