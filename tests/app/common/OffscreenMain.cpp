@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 // The one main of the window test suites: windows drawn off screen, the same on every
 // machine (test discovery runs this too), only the emulated recorder, and a home of their own.
+// Built with KEMO_TEST_MAIN_ON_USB=1 for the suite that runs under kemo-usb-rig: there libusb
+// stays on, since the recorder is the one the rig plugged into this process's USB port.
 #include <unistd.h>
 
 #include <QApplication>
@@ -27,8 +29,12 @@ void QuietHandler(QtMsgType type, const QMessageLogContext& context, const QStri
 
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    // A real recorder plugged into this machine must not answer in the emulated one's place.
-    qputenv("KEMO_NO_USB", "1");
+    if constexpr (KEMO_TEST_MAIN_ON_USB) {
+        qunsetenv("KEMO_NO_USB");
+    } else {
+        // A real recorder plugged into this machine must not answer in the emulated one's place.
+        qputenv("KEMO_NO_USB", "1");
+    }
     // Nor may a batch's notification reach the desktop of whoever runs the tests.
     qputenv("DBUS_SESSION_BUS_ADDRESS", "disabled:");
     // The PC side starts in the home folder and the profile lives below it: the tests neither
