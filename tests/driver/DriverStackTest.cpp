@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -32,19 +34,19 @@ protected:
     }
     void TearDown() override { EXPECT_EQ(OpenHandleCount(), 0u) << "a test leaked a handle"; }
 
+    // configuration: the bytes the device answers for its configuration descriptor, as they
+    // arrive, where not the description's own.
     std::shared_ptr<ScriptedUsbDevice> Plug(
-        usb::DeviceDescription description = RecorderDescription()) {
+        usb::DeviceDescription description = RecorderDescription(),
+        std::optional<Bytes> configuration = std::nullopt) {
         auto device = std::make_shared<ScriptedUsbDevice>(std::move(description));
+        device->configurationDescriptor = std::move(configuration);
         m_bus.Attach(device);
         return device;
     }
 
-    // A recorder whose configuration descriptor is the given bytes, as they arrive.
     std::shared_ptr<ScriptedUsbDevice> PlugAnswering(Bytes configuration) {
-        auto device = std::make_shared<ScriptedUsbDevice>(RecorderDescription());
-        device->configurationDescriptor = std::move(configuration);
-        m_bus.Attach(device);
-        return device;
+        return Plug(RecorderDescription(), std::move(configuration));
     }
 
     static std::vector<std::string> InterfacePaths() {
@@ -261,22 +263,6 @@ TEST_F(DriverStackTest, ADeviceWithoutConfigurationOneDoesNotStart) {
     EXPECT_TRUE(InterfacePaths().empty());
 }
 
-TEST_F(DriverStackTest, ADeviceWithOnlyBulkInStartsAndReads) {
-    usb::DeviceDescription description = RecorderDescription();
-    description.endpoints = {{0x81, 64}};
-    auto device = Plug(description);
-    ASSERT_TRUE(m_stack.Devices().at(0).started);
-    device->inPackets.push_back({Bytes(64, 7), std::nullopt});
-    const Handle h = OpenOnly();
-    std::uint8_t buffer[64];
-    std::uint32_t got = 0;
-    EXPECT_TRUE(ReadFile(h, buffer, 64, &got));
-    EXPECT_EQ(got, 64u);
-    std::uint32_t written = 0;
-    EXPECT_FALSE(WriteFile(h, buffer, 64, &written)) << "there is no OUT pipe to write to";
-    CloseHandle(h);
-}
-
 // Configuration 1 with interface 0 and the two bulk endpoints, 32 bytes; wTotalLength as given.
 Bytes RecorderConfiguration(std::uint16_t totalLength) {
     const auto low = static_cast<std::uint8_t>(totalLength & 0xFF);
@@ -289,33 +275,59 @@ Bytes RecorderConfiguration(std::uint16_t totalLength) {
     // clang-format on
 }
 
-TEST_F(DriverStackTest, ADescriptorLongerThanWhatArrivedIsReadOnlyAsFarAsItArrived) {
-    auto device = PlugAnswering(RecorderConfiguration(190));
+// A recorder whose descriptors are odd but whose bulk IN endpoint is whole: it starts and
+// reads, and writes only where its OUT endpoint is whole too.
+struct DescriptorCase {
+    const char* name;
+    usb::DeviceDescription description;
+    std::optional<Bytes> configuration;  // the bytes answered, where not the description's own
+    bool outPipeBound;
+};
+
+void PrintTo(const DescriptorCase& row, std::ostream* out) {
+    *out << row.name;
+}
+
+std::vector<DescriptorCase> DescriptorCases() {
+    usb::DeviceDescription onlyBulkIn = RecorderDescription();
+    onlyBulkIn.endpoints = {{0x81, 64}};
+    Bytes outEndpointCutOff = RecorderConfiguration(190);
+    outEndpointCutOff.resize(29);  // the OUT endpoint's first 4 bytes only
+    return {
+        {"OnlyBulkIn", onlyBulkIn, std::nullopt, false},
+        {"LongerThanWhatArrived", RecorderDescription(), RecorderConfiguration(190), true},
+        {"OutEndpointCutOffByTheEndOfTheData", RecorderDescription(), outEndpointCutOff, false},
+    };
+}
+
+class DescriptorCaseTest : public DriverStackTest,
+                           public ::testing::WithParamInterface<DescriptorCase> {};
+
+TEST_P(DescriptorCaseTest, StartsReadsAndWritesOnlyWhereTheOutEndpointIsWhole) {
+    const DescriptorCase& row = GetParam();
+    auto device = Plug(row.description, row.configuration);
     ASSERT_TRUE(m_stack.Devices().at(0).started);
     device->inPackets.push_back({Bytes(64, 3), std::nullopt});
     const Handle h = OpenOnly();
+    ASSERT_NE(h, kInvalidHandle);
     std::uint8_t buffer[64];
     std::uint32_t got = 0;
     EXPECT_TRUE(ReadFile(h, buffer, 64, &got));
     EXPECT_EQ(got, 64u);
     std::uint32_t written = 0;
-    EXPECT_TRUE(WriteFile(h, buffer, 64, &written));
-    EXPECT_EQ(written, 64u);
+    if (row.outPipeBound) {
+        EXPECT_TRUE(WriteFile(h, buffer, 64, &written));
+        EXPECT_EQ(written, 64u);
+        EXPECT_EQ(device->outData, Bytes(64, 3));
+    } else {
+        EXPECT_FALSE(WriteFile(h, buffer, 64, &written)) << "there is no OUT pipe to write to";
+        EXPECT_TRUE(device->outData.empty());
+    }
     CloseHandle(h);
 }
 
-TEST_F(DriverStackTest, AnEndpointCutOffByTheEndOfTheDataIsNotBound) {
-    Bytes configuration = RecorderConfiguration(190);
-    configuration.resize(29);  // the OUT endpoint's first 4 bytes only
-    auto device = PlugAnswering(configuration);
-    ASSERT_TRUE(m_stack.Devices().at(0).started);
-    const Handle h = OpenOnly();
-    std::uint8_t buffer[64] = {};
-    std::uint32_t written = 0;
-    EXPECT_FALSE(WriteFile(h, buffer, 64, &written));
-    EXPECT_TRUE(device->outData.empty());
-    CloseHandle(h);
-}
+INSTANTIATE_TEST_SUITE_P(Descriptors, DescriptorCaseTest, ::testing::ValuesIn(DescriptorCases()),
+                         [](const auto& row) { return std::string(row.param.name); });
 
 TEST_F(DriverStackTest, ADescriptorShorterThanItsHeaderDoesNotStart) {
     const std::vector<Bytes> answers = {Bytes{9, 2, 32, 0, 1}, RecorderConfiguration(5)};
