@@ -33,9 +33,23 @@ foreach(size 16 22 24 32 48 64 128 256)
     install(FILES ${KEMO_RESOURCES}/icons/hicolor/${size}x${size}/${KEMO_APPLICATION_ID}.png
             DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps)
 endforeach()
-install(FILES ${KEMO_RESOURCES}/man/KEMO.1 ${KEMO_RESOURCES}/man/kemoctl.1
-              ${KEMO_RESOURCES}/man/kemo-usb-rig.1
-        DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+# Man pages go compressed, as Debian wants them; gzip -n leaves out the name and time, so the
+# same page always gives the same bytes.
+find_program(KEMO_GZIP gzip REQUIRED)
+set(KEMO_MAN_DIR ${CMAKE_BINARY_DIR}/man)
+set(KEMO_MAN_PAGE_NAMES KEMO.1 kemoctl.1 kemo-usb-rig.1)
+set(KEMO_MAN_PAGES)
+foreach(page IN LISTS KEMO_MAN_PAGE_NAMES)
+    add_custom_command(OUTPUT ${KEMO_MAN_DIR}/${page}.gz
+        COMMAND ${CMAKE_COMMAND} -E copy ${KEMO_RESOURCES}/man/${page} ${KEMO_MAN_DIR}/${page}
+        COMMAND ${KEMO_GZIP} -9nf ${KEMO_MAN_DIR}/${page}
+        DEPENDS ${KEMO_RESOURCES}/man/${page}
+        COMMENT "Compressing the man page ${page}"
+        VERBATIM)
+    list(APPEND KEMO_MAN_PAGES ${KEMO_MAN_DIR}/${page}.gz)
+endforeach()
+add_custom_target(kemo_man_pages ALL DEPENDS ${KEMO_MAN_PAGES})
+install(FILES ${KEMO_MAN_PAGES} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 install(FILES ${KEMO_RESOURCES}/completion/kemoctl
         DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions)
 install(FILES ${CMAKE_SOURCE_DIR}/LICENSE DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/kemo)

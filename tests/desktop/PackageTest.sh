@@ -6,6 +6,7 @@ build=$1
 dpkg_deb=$2
 id=$3
 udev_dir=$4
+man_sources=$5
 
 out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
@@ -29,7 +30,8 @@ for path in \
     "/usr/share/icons/hicolor/scalable/apps/$id.svg" \
     "/usr/share/icons/hicolor/48x48/apps/$id.png" \
     "/usr/share/icons/hicolor/256x256/apps/$id.png" \
-    /usr/share/man/man1/KEMO.1 /usr/share/man/man1/kemoctl.1 /usr/share/man/man1/kemo-usb-rig.1 \
+    /usr/share/man/man1/KEMO.1.gz /usr/share/man/man1/kemoctl.1.gz \
+    /usr/share/man/man1/kemo-usb-rig.1.gz \
     /usr/share/bash-completion/completions/kemoctl \
     /usr/share/doc/kemo/LICENSE \
     "$udev_dir/rules.d/70-kemo-recorder.rules"; do
@@ -46,6 +48,30 @@ for program in KEMO kemoctl; do
         echo "/usr/bin/$program does not lead to /usr/lib/kemo/$program" >&2
         missing=1
     }
+done
+
+# Man pages are compressed with gzip -9n: best compression (XFL 2), no file name (FLG bit 3)
+# and no time (MTIME 0) in the header, so a rebuild gives the same bytes; each holds its page.
+while read -r page; do
+    [[ $page == *.gz ]] || {
+        echo "man page not compressed: $page" >&2
+        missing=1
+    }
+done < <(grep '^/usr/share/man/.*[^/]$' <<<"$contents")
+"$dpkg_deb" -x "$package" "$out/root"
+for page in KEMO.1 kemoctl.1 kemo-usb-rig.1; do
+    packed=$out/root/usr/share/man/man1/$page.gz
+    [[ -f $packed ]] || continue
+    header=$(od -An -tx1 -N9 "$packed" | tr -d ' \n')
+    if [[ ${header:0:6} != 1f8b08 || $((0x${header:6:2} & 8)) != 0 || ${header:8:8} != 00000000 ||
+        ${header:16:2} != 02 ]]; then
+        echo "$page.gz is not as gzip -9n writes it: header $header" >&2
+        missing=1
+    fi
+    if ! gzip -dc "$packed" | cmp -s - "$man_sources/$page"; then
+        echo "$page.gz does not hold $man_sources/$page" >&2
+        missing=1
+    fi
 done
 
 depends=$("$dpkg_deb" -f "$package" Depends)
