@@ -3,11 +3,19 @@
 
 #include <unistd.h>
 
+#include <QAbstractItemView>
+#include <QCoreApplication>
 #include <QDir>
+#include <QLineEdit>
+#include <QTest>
 
 #include <algorithm>
 #include <fstream>
 #include <sstream>
+
+void PrintTo(const QString& text, std::ostream* out) {
+    *out << '"' << text.toStdString() << '"';
+}
 
 namespace kemo::app::test {
 
@@ -146,6 +154,32 @@ BoxRecorder::BoxRecorder() {
 
 BoxRecorder::~BoxRecorder() {
     SetMessageBoxHook(nullptr);
+}
+
+QLineEdit* OpenEditor(QAbstractItemView* view) {
+    // A closed editor is hidden at once and deleted later.
+    for (QLineEdit* edit : view->viewport()->findChildren<QLineEdit*>()) {
+        if (edit->isVisibleTo(view)) {
+            return edit;
+        }
+    }
+    return nullptr;
+}
+
+void TypeIntoEditor(QAbstractItemView* view, const QString& text) {
+    QLineEdit* edit = OpenEditor(view);
+    ASSERT_NE(edit, nullptr) << "no label is being edited";
+    edit->selectAll();
+    edit->setText(text);
+    QTest::keyClick(edit, Qt::Key_Return);
+    // The view commits a typed label from its event queue, not inside the key press.
+    Settle();
+}
+
+void Settle() {
+    for (int i = 0; i < 3; ++i) {
+        QCoreApplication::processEvents();
+    }
 }
 
 }  // namespace kemo::app::test

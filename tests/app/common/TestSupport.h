@@ -2,7 +2,8 @@
 #pragma once
 
 // What the window test suites share: temporary folders, file helpers, a language file whose
-// every text names its own section and key, and a recorder of the message boxes shown.
+// every text names its own section and key, a recorder of the message boxes shown, and the
+// label editor of a view as a user types into it.
 
 #include <gtest/gtest.h>
 
@@ -17,6 +18,12 @@
 #include <vector>
 
 #include "app/MessageBox.h"
+
+class QAbstractItemView;
+class QLineEdit;
+
+// Readable QStrings in failure messages.
+void PrintTo(const QString& text, std::ostream* out);
 
 namespace kemo::app::test {
 
@@ -91,5 +98,12 @@ private:
     BoxAnswer m_answer = BoxAnswer::Yes;
     std::function<void()> m_observer;
 };
+
+// The label editor open over the view, or null when no label is being edited.
+QLineEdit* OpenEditor(QAbstractItemView* view);
+// Types the text into the open editor and presses Return.
+void TypeIntoEditor(QAbstractItemView* view, const QString& text);
+// Delivers what the views have queued for themselves (posted events, zero timers).
+void Settle();
 
 }  // namespace kemo::app::test

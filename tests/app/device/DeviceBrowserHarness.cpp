@@ -1,12 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include "DeviceBrowserHarness.h"
 
-#include <QAbstractItemView>
 #include <QApplication>
 #include <QDir>
-#include <QLineEdit>
 #include <QMenu>
-#include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
 
@@ -236,30 +233,6 @@ void DeviceBrowserTest::SelectInList(const std::vector<QString>& names) {
     }
 }
 
-QLineEdit* DeviceBrowserTest::OpenEditor(QWidget* view) {
-    auto* itemView = qobject_cast<QAbstractItemView*>(view);
-    if (itemView == nullptr) {
-        return nullptr;
-    }
-    // A closed editor is hidden at once and deleted later.
-    for (QLineEdit* edit : itemView->viewport()->findChildren<QLineEdit*>()) {
-        if (edit->isVisibleTo(itemView)) {
-            return edit;
-        }
-    }
-    return nullptr;
-}
-
-void DeviceBrowserTest::TypeIntoEditor(QWidget* view, const QString& text) {
-    QLineEdit* edit = OpenEditor(view);
-    ASSERT_NE(edit, nullptr) << "no label is being edited";
-    edit->selectAll();
-    edit->setText(text);
-    QTest::keyClick(edit, Qt::Key_Return);
-    // The view commits a typed label from its event queue, not inside the key press.
-    Settle();
-}
-
 std::vector<QString> MenuSeen::Checked() const {
     std::vector<QString> texts;
     for (const MenuItemSeen& item : items) {
@@ -297,12 +270,6 @@ MenuSeen DeviceBrowserTest::SeeMenu(const std::function<void()>& open) {
     open();
     Settle();  // a menu that never opened leaves the timer behind
     return seen;
-}
-
-void DeviceBrowserTest::Settle() {
-    for (int i = 0; i < 3; ++i) {
-        QCoreApplication::processEvents();
-    }
 }
 
 bool DeviceBrowserTest::TickUntilIdle(int maxTicks) {

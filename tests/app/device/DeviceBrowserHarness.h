@@ -23,13 +23,7 @@
 #include "platform/Clock.h"
 #include "tests/app/common/TestSupport.h"
 
-class QLineEdit;
 class QTreeWidgetItem;
-
-// Readable QStrings in failure messages.
-inline void PrintTo(const QString& text, std::ostream* out) {
-    *out << '"' << text.toStdString() << '"';
-}
 
 namespace kemo::recorder {
 class AttachedRecorder;
@@ -111,14 +105,8 @@ protected:
     QTreeWidgetItem* Child(QTreeWidgetItem* parent, const QString& label);
     std::vector<QString> ListNames();
     void SelectInList(const std::vector<QString>& names);
-    // The line edit open over a view, or null when no label is being edited.
-    static QLineEdit* OpenEditor(QWidget* view);
-    // Types the text into the open editor and presses Enter.
-    static void TypeIntoEditor(QWidget* view, const QString& text);
     // Runs what opens a context menu, reads the menu and closes it without choosing.
     static MenuSeen SeeMenu(const std::function<void()>& open);
-    // Delivers what the views have queued for themselves (posted events, zero timers).
-    static void Settle();
 
     // Advances the virtual clock tick by tick until the scheduler's timer stops; false when it
     // was still running after the given number of ticks.

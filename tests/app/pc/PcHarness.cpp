@@ -3,12 +3,9 @@
 
 #include <unistd.h>
 
-#include <QAbstractItemView>
 #include <QApplication>
-#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
-#include <QLineEdit>
 #include <QMenu>
 #include <QStandardItemModel>
 #include <QTest>
@@ -140,31 +137,6 @@ std::vector<std::string> PcTest::Shown() const {
         names.push_back(name.toStdString());
     }
     return names;
-}
-
-QLineEdit* PcTest::OpenEditor(QAbstractItemView* view) {
-    // A closed editor is hidden at once and deleted later.
-    for (QLineEdit* edit : view->viewport()->findChildren<QLineEdit*>()) {
-        if (edit->isVisibleTo(view)) {
-            return edit;
-        }
-    }
-    return nullptr;
-}
-
-void PcTest::TypeIntoEditor(QAbstractItemView* view, const QString& text) {
-    QLineEdit* edit = OpenEditor(view);
-    ASSERT_NE(edit, nullptr) << "no label is being edited";
-    edit->selectAll();
-    edit->setText(text);
-    QTest::keyClick(edit, Qt::Key_Return);
-    Settle();
-}
-
-void PcTest::Settle() {
-    for (int i = 0; i < 3; ++i) {
-        QCoreApplication::processEvents();
-    }
 }
 
 std::vector<MenuItemSeen> PcTest::SeeMenu(const std::function<void()>& open) {

@@ -22,13 +22,6 @@
 #include "platform/Clock.h"
 #include "tests/app/common/TestSupport.h"
 
-class QAbstractItemView;
-class QLineEdit;
-
-inline void PrintTo(const QString& text, std::ostream* out) {
-    *out << '"' << text.toStdString() << '"';
-}
-
 namespace kemo::recorder {
 class AttachedRecorder;
 }
@@ -81,11 +74,6 @@ public:
     void Select(const std::vector<std::string>& names);
     std::vector<std::string> Shown() const;
 
-    // The visible label editor of the view, or null.
-    static QLineEdit* OpenEditor(QAbstractItemView* view);
-    // Types into the open editor and presses Return; the view answers from its event queue.
-    static void TypeIntoEditor(QAbstractItemView* view, const QString& text);
-    static void Settle();
     // The items of the menu that `open` opens (sub-menu items after their menu's).
     static std::vector<MenuItemSeen> SeeMenu(const std::function<void()>& open);
     // Opens the menu and picks the item of that text, as a user would with the keyboard.
