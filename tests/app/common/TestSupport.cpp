@@ -43,56 +43,6 @@ ScopedWorkingDirectory::~ScopedWorkingDirectory() {
     QDir::setCurrent(m_previous);
 }
 
-void WriteBytes(const fs::path& path, const std::string& bytes) {
-    fs::create_directories(path.parent_path());
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << bytes;
-    ASSERT_TRUE(out.good()) << path;
-}
-
-std::string ReadBytes(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream content;
-    content << in.rdbuf();
-    return content.str();
-}
-
-::testing::AssertionResult HoldsBytes(const fs::path& path, const std::string& expected) {
-    if (!fs::is_regular_file(path)) {
-        return ::testing::AssertionFailure() << path << " is not a file";
-    }
-    const std::string actual = ReadBytes(path);
-    if (actual == expected) {
-        return ::testing::AssertionSuccess();
-    }
-    const auto diff = std::mismatch(actual.begin(), actual.end(), expected.begin(), expected.end());
-    return ::testing::AssertionFailure()
-           << path << " holds " << actual.size() << " bytes, expected " << expected.size()
-           << "; first difference at byte " << (diff.first - actual.begin());
-}
-
-std::string PatternBytes(std::size_t size, unsigned seed) {
-    std::string bytes(size, '\0');
-    std::uint32_t state = 2463534242u ^ (seed * 0x9E3779B9u);
-    for (char& byte : bytes) {
-        state ^= state << 13;
-        state ^= state >> 17;
-        state ^= state << 5;
-        byte = static_cast<char>(state & 0xFF);
-    }
-    return bytes;
-}
-
-std::vector<std::string> EntryNames(const fs::path& folder) {
-    std::vector<std::string> names;
-    std::error_code error;
-    for (const auto& entry : fs::directory_iterator(folder, error)) {
-        names.push_back(entry.path().filename().string());
-    }
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
 std::string NamedCatalog(const std::map<std::string, std::string>& overrides) {
     std::ifstream in(KEMO_LANGUAGE_SOURCE);
     EXPECT_TRUE(in.good()) << KEMO_LANGUAGE_SOURCE;

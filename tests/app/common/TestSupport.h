@@ -9,7 +9,6 @@
 
 #include <QString>
 
-#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -18,6 +17,7 @@
 #include <vector>
 
 #include "app/MessageBox.h"
+#include "tests/support/TestFiles.h"
 
 class QAbstractItemView;
 class QLineEdit;
@@ -54,14 +54,11 @@ private:
     QString m_previous;
 };
 
-void WriteBytes(const fs::path& path, const std::string& bytes);
-std::string ReadBytes(const fs::path& path);
-// Whether the file holds exactly these bytes; says only sizes and the first difference.
-::testing::AssertionResult HoldsBytes(const fs::path& path, const std::string& expected);
-// Deterministic bytes, different for every seed, so each file's content is its own.
-std::string PatternBytes(std::size_t size, unsigned seed);
-// Names directly in a folder, sorted; a missing folder has none.
-std::vector<std::string> EntryNames(const fs::path& folder);
+using kemo::test::EntryNames;
+using kemo::test::HoldsBytes;
+using kemo::test::PatternBytes;
+using kemo::test::ReadBytes;
+using kemo::test::WriteBytes;
 
 // The English language file with every value replaced by "SECTION/KEY" (so a caption shows
 // which text it was given), and the values in `overrides` (keyed "SECTION/KEY") as given.
