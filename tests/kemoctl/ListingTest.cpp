@@ -2,9 +2,6 @@
 // ls: "d|- SIZE YYYY-MM-DD HH:MM:SS NAME" per entry, "." and ".." left out.
 #include <gmock/gmock.h>
 
-#include <chrono>
-#include <ctime>
-
 #include "KemoctlHarness.h"
 
 namespace kemo::kemoctl::test {
@@ -12,22 +9,7 @@ namespace {
 
 using ::testing::ElementsAre;
 
-// Sets the modification time to a local wall-clock time, the way the recorder reports it.
-void SetLocalModificationTime(const fs::path& path, int year, int month, int day, int hour,
-                              int minute, int second) {
-    std::tm local{};
-    local.tm_year = year - 1900;
-    local.tm_mon = month - 1;
-    local.tm_mday = day;
-    local.tm_hour = hour;
-    local.tm_min = minute;
-    local.tm_sec = second;
-    local.tm_isdst = -1;
-    const std::time_t when = std::mktime(&local);
-    ASSERT_NE(when, static_cast<std::time_t>(-1));
-    const auto systemTime = std::chrono::system_clock::from_time_t(when);
-    fs::last_write_time(path, std::chrono::file_clock::from_sys(systemTime));
-}
+using kemo::test::SetLocalModificationTime;
 
 TEST_F(KemoctlTest, LsShowsKindSizeDateAndName) {
     fs::create_directory(AreaC() / "VOICE");

@@ -3,13 +3,10 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
-#include <utime.h>
-
-#include <ctime>
 #include <string>
 
 #include "RecorderTestHost.h"
+#include "tests/support/TestFiles.h"
 
 namespace kemo::recorder::test {
 namespace {
@@ -49,28 +46,11 @@ std::string NameOf(const Bytes& data, std::size_t record) {
     return std::string(reinterpret_cast<const char*>(data.data() + kPrefix + record * kRecord));
 }
 
-std::time_t LocalTime(int year, int month, int day, int hour, int minute, int second) {
-    std::tm tm{};
-    tm.tm_year = year - 1900;
-    tm.tm_mon = month - 1;
-    tm.tm_mday = day;
-    tm.tm_hour = hour;
-    tm.tm_min = minute;
-    tm.tm_sec = second;
-    tm.tm_isdst = -1;
-    return std::mktime(&tm);
-}
-
-void SetModified(const std::filesystem::path& path, std::time_t when) {
-    const utimbuf times{when, when};
-    ASSERT_EQ(::utime(path.c_str(), &times), 0);
-}
-
 TEST_F(ListingTest, ListsDotEntriesThenFoldersAndFilesWithSizeAndTime) {
     Start();
     std::filesystem::create_directories(m_root.Path() / "C" / "VOICE");
     m_root.WriteFile("C/memo.wav", Bytes(1234, 7));
-    SetModified(m_root.Path() / "C" / "memo.wav", LocalTime(2021, 3, 4, 5, 6, 7));
+    kemo::test::SetLocalModificationTime(m_root.Path() / "C" / "memo.wav", 2021, 3, 4, 5, 6, 7);
 
     const Listing listing = ReadListing(Host(), "C:\\");
     ASSERT_EQ(listing.reply.ResultWord(), 0u);

@@ -2,6 +2,8 @@
 #include "TestFiles.h"
 
 #include <algorithm>
+#include <chrono>
+#include <ctime>
 #include <fstream>
 #include <random>
 #include <sstream>
@@ -54,6 +56,22 @@ std::vector<std::string> EntryNames(const std::filesystem::path& folder) {
     }
     std::sort(names.begin(), names.end());
     return names;
+}
+
+void SetLocalModificationTime(const std::filesystem::path& path, int year, int month, int day,
+                              int hour, int minute, int second) {
+    std::tm local{};
+    local.tm_year = year - 1900;
+    local.tm_mon = month - 1;
+    local.tm_mday = day;
+    local.tm_hour = hour;
+    local.tm_min = minute;
+    local.tm_sec = second;
+    local.tm_isdst = -1;
+    const std::time_t when = std::mktime(&local);
+    ASSERT_NE(when, static_cast<std::time_t>(-1));
+    const auto systemTime = std::chrono::system_clock::from_time_t(when);
+    std::filesystem::last_write_time(path, std::chrono::file_clock::from_sys(systemTime));
 }
 
 }  // namespace kemo::test

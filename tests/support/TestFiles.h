@@ -23,5 +23,8 @@ void WriteBytes(const std::filesystem::path& path, const std::string& bytes);
 std::string PatternBytes(std::size_t size, unsigned seed = 1);
 // Names directly in a folder, hidden ones too, sorted; a missing folder has none.
 std::vector<std::string> EntryNames(const std::filesystem::path& folder);
+// Sets the modification time to a local wall-clock time, the way listings report it.
+void SetLocalModificationTime(const std::filesystem::path& path, int year, int month, int day,
+                              int hour, int minute, int second);
 
 }  // namespace kemo::test

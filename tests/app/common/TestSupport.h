@@ -58,6 +58,7 @@ using kemo::test::EntryNames;
 using kemo::test::HoldsBytes;
 using kemo::test::PatternBytes;
 using kemo::test::ReadBytes;
+using kemo::test::SetLocalModificationTime;
 using kemo::test::WriteBytes;
 
 // The English language file with every value replaced by "SECTION/KEY" (so a caption shows

@@ -2,8 +2,6 @@
 // Finding one's way on the PC side: opening folders, going up, sorting by a column, the tree's
 // selection as nodes open and close, F5, hidden entries, the caption and a refused rename.
 
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QApplication>
@@ -16,8 +14,6 @@
 #include <QTest>
 #include <QTreeView>
 #include <QTreeWidget>
-
-#include <ctime>
 
 #include "PcHarness.h"
 #include "app/CommandIds.h"
@@ -32,23 +28,6 @@
 namespace kemo::app::test {
 namespace {
 
-std::time_t LocalTime(int year, int month, int day, int hour, int minute, int second) {
-    std::tm parts{};
-    parts.tm_year = year - 1900;
-    parts.tm_mon = month - 1;
-    parts.tm_mday = day;
-    parts.tm_hour = hour;
-    parts.tm_min = minute;
-    parts.tm_sec = second;
-    parts.tm_isdst = -1;
-    return std::mktime(&parts);
-}
-
-void SetModified(const fs::path& path, std::time_t when) {
-    const struct timespec times[2] = {{when, 0}, {when, 0}};
-    ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0) << path;
-}
-
 class PcBrowsingTest : public PcTest {
 protected:
     void SetUp() override {
@@ -56,8 +35,8 @@ protected:
         WriteBytes(Pc("A/inner/deep.txt"), "deep");
         WriteBytes(Pc("c.txt"), "ccc");
         WriteBytes(Pc("B.TXT"), "bbbbbbbbbb");
-        SetModified(Pc("B.TXT"), LocalTime(2004, 3, 5, 7, 8, 9));
-        SetModified(Pc("c.txt"), LocalTime(2010, 1, 1, 0, 0, 0));
+        SetLocalModificationTime(Pc("B.TXT"), 2004, 3, 5, 7, 8, 9);
+        SetLocalModificationTime(Pc("c.txt"), 2010, 1, 1, 0, 0, 0);
         ASSERT_NO_FATAL_FAILURE(Start());
         ASSERT_NO_FATAL_FAILURE(ShowPcFolder(Pc()));
     }
