@@ -75,12 +75,8 @@ TEST_F(AttachedRecorderTest, IsFoundOpenedOnceAndAnswersThroughTheDeviceCalls) {
     EXPECT_EQ(OpenPath(path), kInvalidHandle) << "the device is exclusive";
     EXPECT_EQ(GetLastError(), kErrorAccessDenied);
 
-    Bytes payload;
-    for (const std::uint32_t word : kHandshakeWords) {
-        AppendWord(payload, word);
-    }
     const std::uint32_t command = CommandWord(kDevice, 0);
-    const Bytes request = FrameRequest(command, CheckWordOf(command), 0, payload);
+    const Bytes request = FrameRequest(command, CheckWordOf(command), 0, HandshakePayload());
     std::uint32_t moved = 0;
     ASSERT_TRUE(WriteFile(handle, request.data(), 64, &moved));
     EXPECT_EQ(moved, 64u);

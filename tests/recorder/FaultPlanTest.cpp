@@ -13,14 +13,6 @@ namespace {
 
 using FaultPlanTest = RecorderTest;
 
-Bytes HandshakePayload() {
-    Bytes payload;
-    for (const std::uint32_t word : kHandshakeWords) {
-        AppendWord(payload, word);
-    }
-    return payload;
-}
-
 Bytes AreaPayload(std::uint32_t area) {
     Bytes payload;
     AppendWord(payload, area);

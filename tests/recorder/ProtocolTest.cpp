@@ -15,14 +15,6 @@ namespace {
 
 using ProtocolTest = RecorderTest;
 
-Bytes HandshakePayload() {
-    Bytes payload;
-    for (const std::uint32_t word : kHandshakeWords) {
-        AppendWord(payload, word);
-    }
-    return payload;
-}
-
 TEST_F(ProtocolTest, IdleRecorderAnswersAReadWithAnIdleStatusBlock) {
     Start();
     const Bytes block = Host().ReadBlock();

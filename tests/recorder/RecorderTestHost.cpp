@@ -252,6 +252,14 @@ Bytes PathPayload(std::string_view path) {
     return payload;
 }
 
+Bytes HandshakePayload() {
+    Bytes payload;
+    for (const std::uint32_t word : kHandshakeWords) {
+        AppendWord(payload, word);
+    }
+    return payload;
+}
+
 RecorderConfig RecorderTest::BaseConfig() const {
     RecorderConfig config;
     config.root = m_root.Path();

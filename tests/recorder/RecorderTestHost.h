@@ -110,6 +110,8 @@ private:
 };
 
 Bytes PathPayload(std::string_view path);
+// The handshake request's payload: the handshake words, in order.
+Bytes HandshakePayload();
 
 // Every recorder test runs on the virtual clock, on a fresh DIR.
 class RecorderTest : public ::testing::Test {
