@@ -16,6 +16,7 @@
 #include "platform/kernel/NtStatus.h"
 #include "platform/stack/DeviceStack.h"
 #include "platform/usb/SimulatedUsbBus.h"
+#include "tests/support/RecorderInterfaces.h"
 
 namespace kemo::test {
 namespace {
@@ -49,38 +50,11 @@ protected:
         return Plug(RecorderDescription(), std::move(configuration));
     }
 
-    static std::vector<std::string> InterfacePaths() {
-        std::vector<std::string> paths;
-        const DeviceInfoSet set =
-            GetClassDevs(kKemoInterfaceClass, kDigcfPresent | kDigcfDeviceInterface);
-        for (std::uint32_t i = 0;; ++i) {
-            DeviceInterfaceData data;
-            data.cbSize = sizeof data;
-            if (!EnumDeviceInterfaces(set, kKemoInterfaceClass, i, &data)) {
-                break;
-            }
-            std::uint32_t required = 0;
-            GetDeviceInterfaceDetail(set, &data, nullptr, 0, &required);
-            DeviceInterfaceDetail detail;
-            detail.cbSize = kDeviceInterfaceDetailHeaderSize;
-            if (GetDeviceInterfaceDetail(set, &data, &detail, required, nullptr)) {
-                paths.push_back(detail.devicePath);
-            }
-        }
-        DestroyDeviceInfoList(set);
-        return paths;
-    }
-
-    static Handle Open(const std::string& path) {
-        return CreateFile(path.c_str(), kGenericRead | kGenericWrite,
-                          kFileShareRead | kFileShareWrite, kOpenExisting, kFileAttributeNormal);
-    }
-
     // The one recorder's handle; the test closes it.
     static Handle OpenOnly() {
-        const auto paths = InterfacePaths();
+        const auto paths = RecorderInterfacePaths();
         EXPECT_EQ(paths.size(), 1u);
-        return paths.empty() ? kInvalidHandle : Open(paths[0]);
+        return paths.empty() ? kInvalidHandle : OpenRecorderInterface(paths[0]);
     }
 
     ScopedVirtualClock m_clock;
@@ -212,7 +186,7 @@ TEST_F(DriverStackTest, TwoRecordersGetUnitsZeroAndOneAndTheProgramUsesTheFirst)
     ASSERT_EQ(devices.size(), 2u);
     EXPECT_EQ(devices[0].parameters.at("Unit"), "0");
     EXPECT_EQ(devices[1].parameters.at("Unit"), "1");
-    EXPECT_EQ(InterfacePaths().size(), 2u);
+    EXPECT_EQ(RecorderInterfacePaths().size(), 2u);
 
     first->inPackets.push_back({Bytes(64, 1), std::nullopt});
     Channel channel;
@@ -226,14 +200,14 @@ TEST_F(DriverStackTest, TwoRecordersGetUnitsZeroAndOneAndTheProgramUsesTheFirst)
 
 TEST_F(DriverStackTest, ASecondOpenFails) {
     Plug();
-    const auto paths = InterfacePaths();
+    const auto paths = RecorderInterfacePaths();
     ASSERT_EQ(paths.size(), 1u);
-    const Handle h = Open(paths[0]);
+    const Handle h = OpenRecorderInterface(paths[0]);
     ASSERT_NE(h, kInvalidHandle);
-    EXPECT_EQ(Open(paths[0]), kInvalidHandle);
+    EXPECT_EQ(OpenRecorderInterface(paths[0]), kInvalidHandle);
     EXPECT_EQ(GetLastError(), kErrorAccessDenied);
     CloseHandle(h);
-    const Handle again = Open(paths[0]);
+    const Handle again = OpenRecorderInterface(paths[0]);
     EXPECT_NE(again, kInvalidHandle) << "free again once closed";
     CloseHandle(again);
 }
@@ -246,7 +220,7 @@ TEST_F(DriverStackTest, AfterSurpriseRemovalAnOpenHandleGetsDeletePending) {
     std::uint32_t got = 0;
     EXPECT_FALSE(ReadFile(h, buffer, 64, &got));
     EXPECT_EQ(GetLastKernelStatus(), kernel::STATUS_DELETE_PENDING);
-    EXPECT_TRUE(InterfacePaths().empty());
+    EXPECT_TRUE(RecorderInterfacePaths().empty());
     EXPECT_EQ(m_stack.Devices().size(), 1u) << "removal waits for the last handle";
     CloseHandle(h);
     EXPECT_TRUE(m_stack.Devices().empty());
@@ -260,7 +234,7 @@ TEST_F(DriverStackTest, ADeviceWithoutConfigurationOneDoesNotStart) {
     ASSERT_EQ(devices.size(), 1u);
     EXPECT_FALSE(devices[0].started);
     EXPECT_EQ(devices[0].startStatus, kernel::STATUS_UNSUCCESSFUL);
-    EXPECT_TRUE(InterfacePaths().empty());
+    EXPECT_TRUE(RecorderInterfacePaths().empty());
 }
 
 // Configuration 1 with interface 0 and the two bulk endpoints, 32 bytes; wTotalLength as given.
@@ -340,7 +314,7 @@ TEST_F(DriverStackTest, ADescriptorShorterThanItsHeaderDoesNotStart) {
         EXPECT_FALSE(device.started);
         EXPECT_EQ(device.startStatus, kernel::STATUS_UNSUCCESSFUL);
     }
-    EXPECT_TRUE(InterfacePaths().empty());
+    EXPECT_TRUE(RecorderInterfacePaths().empty());
 }
 
 TEST_F(DriverStackTest, AnotherVendorsDeviceGetsNoDriver) {
@@ -349,14 +323,14 @@ TEST_F(DriverStackTest, AnotherVendorsDeviceGetsNoDriver) {
     Plug(description);
     ASSERT_EQ(m_stack.Devices().size(), 1u);
     EXPECT_FALSE(m_stack.Devices()[0].hasDriver);
-    EXPECT_TRUE(InterfacePaths().empty());
+    EXPECT_TRUE(RecorderInterfacePaths().empty());
 }
 
 TEST_F(DriverStackTest, StopThenStartSelectsTheConfigurationAgainAndRebindsThePipes) {
     auto device = Plug();
     const std::string location = m_stack.Devices().at(0).location;
     EXPECT_EQ(m_stack.StopDevice(location), kernel::STATUS_SUCCESS);
-    EXPECT_TRUE(InterfacePaths().empty()) << "a stopped device offers no interface";
+    EXPECT_TRUE(RecorderInterfacePaths().empty()) << "a stopped device offers no interface";
     EXPECT_EQ(m_stack.StartDevice(location), kernel::STATUS_SUCCESS);
     EXPECT_EQ(device->ConfigurationHistory(), (std::vector<std::uint8_t>{1, 0, 1}));
 

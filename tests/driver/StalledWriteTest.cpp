@@ -16,6 +16,7 @@
 #include "platform/stack/DeviceStack.h"
 #include "platform/usb/CompletionQueue.h"
 #include "platform/usb/SimulatedUsbBus.h"
+#include "tests/support/RecorderInterfaces.h"
 
 namespace kemo::test {
 namespace {
@@ -101,24 +102,8 @@ protected:
     void TearDown() override { EXPECT_EQ(OpenHandleCount(), 0u) << "a test leaked a handle"; }
 
     static Handle OpenFirst() {
-        const DeviceInfoSet set =
-            GetClassDevs(kKemoInterfaceClass, kDigcfPresent | kDigcfDeviceInterface);
-        DeviceInterfaceData data;
-        data.cbSize = sizeof data;
-        Handle handle = kInvalidHandle;
-        if (EnumDeviceInterfaces(set, kKemoInterfaceClass, 0, &data)) {
-            std::uint32_t required = 0;
-            GetDeviceInterfaceDetail(set, &data, nullptr, 0, &required);
-            DeviceInterfaceDetail detail;
-            detail.cbSize = kDeviceInterfaceDetailHeaderSize;
-            if (GetDeviceInterfaceDetail(set, &data, &detail, required, nullptr)) {
-                handle = CreateFile(detail.devicePath.c_str(), kGenericRead | kGenericWrite,
-                                    kFileShareRead | kFileShareWrite, kOpenExisting,
-                                    kFileAttributeNormal);
-            }
-        }
-        DestroyDeviceInfoList(set);
-        return handle;
+        const auto paths = RecorderInterfacePaths();
+        return paths.empty() ? kInvalidHandle : OpenRecorderInterface(paths[0]);
     }
 
     // One 4096-byte write; how long it took and what it reported.

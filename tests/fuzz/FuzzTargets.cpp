@@ -22,6 +22,7 @@
 #include "platform/usb/SimulatedUsbDevice.h"
 #include "recorder/EmulatedRecorder.h"
 #include "recorder/EmulatedRecorderUsbDevice.h"
+#include "tests/support/RecorderInterfaces.h"
 
 namespace kemo::fuzz {
 namespace {
@@ -326,24 +327,11 @@ int FuzzDriverDevice(const std::uint8_t* data, std::size_t size) {
     auto device = std::make_shared<InputDevice>(std::move(packets), configuration);
     Plugged plugged(device);
 
-    const DeviceInfoSet set =
-        GetClassDevs(kKemoInterfaceClass, kDigcfPresent | kDigcfDeviceInterface);
-    DeviceInterfaceData interfaceData;
-    interfaceData.cbSize = sizeof interfaceData;
-    std::uint32_t required = 0;
-    DeviceInterfaceDetail detail;
-    detail.cbSize = kDeviceInterfaceDetailHeaderSize;
-    if (EnumDeviceInterfaces(set, kKemoInterfaceClass, 0, &interfaceData)) {
-        GetDeviceInterfaceDetail(set, &interfaceData, nullptr, 0, &required);
-        GetDeviceInterfaceDetail(set, &interfaceData, &detail, required, nullptr);
-    }
-    DestroyDeviceInfoList(set);
-    if (detail.devicePath.empty()) {
+    const std::vector<std::string> paths = test::RecorderInterfacePaths();
+    if (paths.empty()) {
         return 0;
     }
-    const Handle handle =
-        CreateFile(detail.devicePath.c_str(), kGenericRead | kGenericWrite,
-                   kFileShareRead | kFileShareWrite, kOpenExisting, kFileAttributeNormal);
+    const Handle handle = test::OpenRecorderInterface(paths[0]);
     if (handle == kInvalidHandle) {
         return 0;
     }

@@ -15,6 +15,7 @@
 #include "platform/stack/DeviceRuntime.h"
 #include "platform/usb/UsbDevice.h"
 #include "recorder/EmulatedRecorderInterface.h"
+#include "tests/support/RecorderInterfaces.h"
 
 namespace kemo::recorder::test {
 namespace {
@@ -25,43 +26,16 @@ class AttachedRecorderTest : public RecorderTest {
 protected:
     // The path of the first interface of the recorder's class, or empty.
     static std::string FirstInterfacePath() {
-        const DeviceInfoSet set =
-            GetClassDevs(kKemoInterfaceClass, kDigcfPresent | kDigcfDeviceInterface);
-        EXPECT_NE(set, kInvalidDeviceInfoSet);
-        DeviceInterfaceData data;
-        data.cbSize = sizeof(data);
-        std::string path;
-        if (EnumDeviceInterfaces(set, kKemoInterfaceClass, 0, &data)) {
-            std::uint32_t required = 0;
-            GetDeviceInterfaceDetail(set, &data, nullptr, 0, &required);
-            DeviceInterfaceDetail detail;
-            detail.cbSize = kDeviceInterfaceDetailHeaderSize;
-            if (GetDeviceInterfaceDetail(set, &data, &detail, required, nullptr)) {
-                path = detail.devicePath;
-            }
-        }
-        DestroyDeviceInfoList(set);
-        return path;
+        const auto paths = kemo::test::RecorderInterfacePaths();
+        return paths.empty() ? std::string() : paths[0];
     }
 
-    static std::uint32_t InterfaceCount() {
-        const DeviceInfoSet set =
-            GetClassDevs(kKemoInterfaceClass, kDigcfPresent | kDigcfDeviceInterface);
-        std::uint32_t count = 0;
-        DeviceInterfaceData data;
-        data.cbSize = sizeof(data);
-        while (EnumDeviceInterfaces(set, kKemoInterfaceClass, count, &data)) {
-            ++count;
-        }
-        DestroyDeviceInfoList(set);
-        return count;
-    }
+    static std::size_t InterfaceCount() { return kemo::test::RecorderInterfacePaths().size(); }
 
     static std::string Problem() { return stack::DeviceRuntime::Instance().RecorderProblem(); }
 
     static Handle OpenPath(const std::string& path) {
-        return CreateFile(path.c_str(), kGenericRead | kGenericWrite,
-                          kFileShareRead | kFileShareWrite, kOpenExisting, kFileAttributeNormal);
+        return kemo::test::OpenRecorderInterface(path);
     }
 };
 
