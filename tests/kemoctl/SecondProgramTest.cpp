@@ -8,7 +8,7 @@
 #include "link/LinkFacade.h"
 #include "recorder/EmulatedRecorderInterface.h"
 #include "recorder/RecorderConfig.h"
-#include "tests/support/RunProgram.h"
+#include "tests/support/RunProcess.h"
 
 namespace kemo::kemoctl::test {
 namespace {
@@ -26,13 +26,11 @@ protected:
     }
 
     // Puts second.bin to C:\SAME.BIN with another kemoctl process.
-    kemo::test::ProgramRun PutFromAnotherProgram() {
+    kemo::test::ProcessRun PutFromAnotherProgram() {
         const fs::path trace = Pc("second-trace.txt");
-        return kemo::test::RunProgram(
-            KEMO_TEST_KEMOCTL,
-            {"--emulated", RecorderRoot().string(), "--trace", trace.string(), "put",
-             Pc("second.bin").string(), "C:\\SAME.BIN"},
-            Pc("second-err.txt").string());
+        return kemo::test::RunProcess({KEMO_TEST_KEMOCTL, "--emulated", RecorderRoot().string(),
+                                       "--trace", trace.string(), "put", Pc("second.bin").string(),
+                                       "C:\\SAME.BIN"});
     }
 };
 
@@ -45,7 +43,7 @@ TEST_F(SecondProgramTest, APutBesideADownloadInProgressIsRefusedAndTheFirstFileI
     std::uint32_t sent = 0;
     ASSERT_EQ(LinkContinueDownload(sent), LinkStatus::Running);
 
-    const kemo::test::ProgramRun second = PutFromAnotherProgram();
+    const kemo::test::ProcessRun second = PutFromAnotherProgram();
     EXPECT_EQ(second.status, 1);
     EXPECT_EQ(second.err, kInUse);
     // Its handshake found no recorder to open and put no byte on any wire.
@@ -62,7 +60,7 @@ TEST_F(SecondProgramTest, APutBesideADownloadInProgressIsRefusedAndTheFirstFileI
 TEST_F(SecondProgramTest, OnceTheHolderIsGoneTheOtherProgramWorks) {
     WriteBytes(Pc("second.bin"), PatternBytes(1'000, 4));
     { recorder::AttachedRecorder held(recorder::LoadRecorderConfig(RecorderRoot(), 1252)); }
-    const kemo::test::ProgramRun second = PutFromAnotherProgram();
+    const kemo::test::ProcessRun second = PutFromAnotherProgram();
     EXPECT_EQ(second.status, 0) << second.err;
     EXPECT_EQ(ReadBytes(AreaC() / "SAME.BIN"), PatternBytes(1'000, 4));
 }

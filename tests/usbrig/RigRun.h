@@ -10,22 +10,15 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/RunProcess.h"
 #include "tests/support/TestFiles.h"
 
 namespace kemo::usbrig::test {
 
 namespace fs = std::filesystem;
 
-struct ProcessRun {
-    int status = -1;
-    std::string out;
-    std::string err;
-
-    std::vector<std::string> ErrLines() const;
-};
-
-// Runs argv to its end; status is the exit code, 128 + signal for a signal.
-ProcessRun RunProcess(const std::vector<std::string>& argv);
+using kemo::test::ProcessRun;
+using kemo::test::RunProcess;
 
 using kemo::test::EntryNames;
 using kemo::test::PatternBytes;

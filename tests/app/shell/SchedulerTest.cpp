@@ -22,7 +22,7 @@
 #include "devicepane/DeviceTreeView.h"
 #include "link/ListingFormat.h"
 #include "pcpane/PcListView.h"
-#include "tests/support/RunProgram.h"
+#include "tests/support/RunProcess.h"
 
 namespace kemo::app::test {
 namespace {
@@ -266,13 +266,12 @@ TEST_F(SchedulerTest, AnotherProgramIsRefusedTheRecorderWhileADownloadRuns) {
         Frame().QueueTransfer(PcPath("only.bin"), QStringLiteral("D:\\only.bin"), content.size()));
     Frame().StartOperation(1, 1, kFollowUpSelectedFiles);
 
-    std::optional<kemo::test::ProgramRun> other;
+    std::optional<kemo::test::ProcessRun> other;
     ASSERT_TRUE(RunScheduler([&] {
         if (!other) {
-            other = kemo::test::RunProgram(KEMO_TEST_KEMOCTL,
-                                           {"--emulated", (Root() / "recorder").string(), "put",
-                                            Pc("other.bin").string(), "D:\\only.bin"},
-                                           Pc("other-err.txt").string());
+            other = kemo::test::RunProcess({KEMO_TEST_KEMOCTL, "--emulated",
+                                            (Root() / "recorder").string(), "put",
+                                            Pc("other.bin").string(), "D:\\only.bin"});
         }
     }));
     ASSERT_TRUE(other);
