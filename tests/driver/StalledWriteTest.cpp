@@ -123,6 +123,15 @@ protected:
         return outcome;
     }
 
+    // The write gave up at its bound, a timeout, with nothing written.
+    static void ExpectFailedAtTheBound(const WriteOutcome& stalled) {
+        EXPECT_FALSE(stalled.ok);
+        EXPECT_EQ(stalled.written, 0u);
+        EXPECT_EQ(stalled.error, kErrorSemTimeout);
+        EXPECT_GE(stalled.waitedMs, kWriteBoundMs);
+        EXPECT_LE(stalled.waitedMs, kWriteBoundMs + 1);
+    }
+
     // The buses outlive the stack that uses them.
     ScopedVirtualClock m_clock;
     usb::SimulatedUsbBus m_bus;
@@ -138,12 +147,7 @@ TEST_F(StalledWriteTest, OnTheSimulatedBusTheWriteFailsAtTheBoundAndTheNextOneWo
     ASSERT_NE(h, kInvalidHandle);
 
     device->takesOutData = false;
-    const WriteOutcome stalled = WriteSlice(h);
-    EXPECT_FALSE(stalled.ok);
-    EXPECT_EQ(stalled.written, 0u);
-    EXPECT_EQ(stalled.error, kErrorSemTimeout);
-    EXPECT_GE(stalled.waitedMs, kWriteBoundMs);
-    EXPECT_LE(stalled.waitedMs, kWriteBoundMs + 1);
+    ExpectFailedAtTheBound(WriteSlice(h));
     EXPECT_EQ(device->PendingTransfers(), 0u) << "the abandoned transfer is gone from the bus";
     EXPECT_TRUE(device->outData.empty());
 
@@ -161,12 +165,7 @@ TEST_F(StalledWriteTest, WithCompletionsFromEventHandlingTheWriteFailsAtTheBound
     const Handle h = OpenFirst();
     ASSERT_NE(h, kInvalidHandle);
 
-    const WriteOutcome stalled = WriteSlice(h);
-    EXPECT_FALSE(stalled.ok);
-    EXPECT_EQ(stalled.written, 0u);
-    EXPECT_EQ(stalled.error, kErrorSemTimeout);
-    EXPECT_GE(stalled.waitedMs, kWriteBoundMs);
-    EXPECT_LE(stalled.waitedMs, kWriteBoundMs + 1);
+    ExpectFailedAtTheBound(WriteSlice(h));
     EXPECT_EQ(m_queued.device->cancels, 1);
     EXPECT_EQ(m_queued.device->Pending(), 0u);
     CloseHandle(h);
