@@ -34,6 +34,22 @@ KestrelDevice::KestrelDevice(DeviceObject* self, DeviceObject* physicalDevice, s
 
 KestrelDevice::~KestrelDevice() = default;
 
+NTSTATUS KestrelDevice::Create(Irp* irp) {
+    return Complete(irp, STATUS_SUCCESS);
+}
+
+NTSTATUS KestrelDevice::Close(Irp* irp) {
+    return Complete(irp, STATUS_SUCCESS);
+}
+
+NTSTATUS KestrelDevice::CleanUp(Irp* irp) {
+    return Complete(irp, STATUS_SUCCESS);
+}
+
+NTSTATUS KestrelDevice::SystemControl(Irp* irp) {
+    return PassThrough(irp);
+}
+
 NTSTATUS KestrelDevice::Read(Irp* irp) {
     return Transfer(irp, m_BulkIn, true);
 }
@@ -127,4 +143,12 @@ NTSTATUS KestrelDevice::OnStopDevice(Irp*) {
 NTSTATUS KestrelDevice::OnRemoveDevice(Irp*) {
     m_Lower.ReleaseResources();
     return STATUS_SUCCESS;
+}
+
+NTSTATUS KestrelDevice::DefaultPnp(Irp* irp) {
+    return KPnpDevice::DefaultPnp(irp);
+}
+
+NTSTATUS KestrelDevice::DefaultPower(Irp* irp) {
+    return KPnpDevice::DefaultPower(irp);
 }

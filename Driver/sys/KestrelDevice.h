@@ -19,14 +19,18 @@ public:
                   std::uint32_t unit);
     ~KestrelDevice() override;
 
-    // Create, close, clean-up, system control and the other Plug and Play and power requests
-    // are the framework's.
+    kernel::NTSTATUS Create(kernel::Irp* irp) override;
+    kernel::NTSTATUS Close(kernel::Irp* irp) override;
     kernel::NTSTATUS Read(kernel::Irp* irp) override;
     kernel::NTSTATUS Write(kernel::Irp* irp) override;
     kernel::NTSTATUS DeviceControl(kernel::Irp* irp) override;
+    kernel::NTSTATUS CleanUp(kernel::Irp* irp) override;
+    kernel::NTSTATUS SystemControl(kernel::Irp* irp) override;
     kernel::NTSTATUS OnStartDevice(kernel::Irp* irp) override;
     kernel::NTSTATUS OnStopDevice(kernel::Irp* irp) override;
     kernel::NTSTATUS OnRemoveDevice(kernel::Irp* irp) override;
+    kernel::NTSTATUS DefaultPnp(kernel::Irp* irp) override;
+    kernel::NTSTATUS DefaultPower(kernel::Irp* irp) override;
 
 private:
     // One read or write in flight: its transfer and the device it belongs to.
