@@ -9,6 +9,7 @@
 #include <span>
 #include <vector>
 
+#include "DeviceNameText.h"
 #include "MainFrame.h"
 #include "MessageBox.h"
 #include "PathHelpers.h"
@@ -99,18 +100,23 @@ bool ConfirmReplacements(CMainFrame& frame, bool download) {
         const QString& pc = frame.m_aTransferPcPath[static_cast<std::size_t>(i)];
         const QString& device = frame.m_aTransferDevicePath[static_cast<std::size_t>(i)];
         bool exists = false;
+        // The recorder keeps every name cut to its length: a long name meets the entry of the
+        // cut one, and two files of one batch can meet on the same entry.
+        const QString stored = download ? StoredDevicePath(device) : QString();
+        std::set<QString>* planned = nullptr;
         if (download) {
-            const QString folder = ParentFolder(device);
+            const QString folder = ParentFolder(stored);
             auto found = deviceFolders.find(folder);
             if (found == deviceFolders.end()) {
                 found = deviceFolders.emplace(folder, DeviceNamesIn(folder)).first;
             }
-            exists = found->second.count(LastPathComponent(device).toUpper()) > 0;
+            planned = &found->second;
+            exists = planned->count(LastPathComponent(stored).toUpper()) > 0;
         } else {
             const QFileInfo target(pc);
             exists = target.exists() || target.isSymLink();
         }
-        if (exists && !question.MayReplace(LastPathComponent(download ? device : pc))) {
+        if (exists && !question.MayReplace(LastPathComponent(download ? stored : pc))) {
             if (question.Cancelled()) {
                 frame.ClearTransferQueue();
                 return false;
@@ -118,6 +124,9 @@ bool ConfirmReplacements(CMainFrame& frame, bool download) {
             skippedBytes += download ? static_cast<std::uint64_t>(QFileInfo(pc).size())
                                      : DeviceEntrySize(frame.Document(), device);
             continue;
+        }
+        if (planned != nullptr) {
+            planned->insert(LastPathComponent(stored).toUpper());
         }
         pcPaths.push_back(pc);
         devicePaths.push_back(device);

@@ -150,6 +150,35 @@ TEST_F(ReplaceQuestionTest, ANameInAnotherLetterCaseIsAskedAbout) {
     EXPECT_EQ(ReadBytes(AreaC() / "A.WAV"), "old");
 }
 
+TEST_F(ReplaceQuestionTest, ALongNameIsAskedAboutTheEntryOfItsCutName) {
+    const std::string cut = std::string(34, 'f') + ".bin";
+    const std::string typed = std::string(50, 'f') + ".bin";
+    WriteBytes(AreaC() / cut, "the recorder's own file");
+    WriteBytes(Pc(typed), PatternBytes(5'000, 5));
+    ASSERT_NO_FATAL_FAILURE(Start());
+    AnswerBoxes({BoxAnswer::Skip});
+
+    ASSERT_NO_FATAL_FAILURE(Download({QString::fromStdString(typed)}));
+    EXPECT_EQ(Boxes(), std::vector<Box>{ReplaceBox(cut.c_str())});
+    EXPECT_EQ(ReadBytes(AreaC() / cut), "the recorder's own file");
+    EXPECT_EQ(EntryNames(AreaC()), (std::vector<std::string>{cut}));
+}
+
+TEST_F(ReplaceQuestionTest, TwoFilesOfABatchThatMeetOnOneCutNameAreAskedAbout) {
+    const std::string cut = std::string(34, 'g') + ".wav";
+    const std::string first = PatternBytes(6'000, 6);
+    WriteBytes(Pc(std::string(40, 'g') + ".wav"), first);
+    WriteBytes(Pc(std::string(45, 'g') + ".wav"), PatternBytes(7'000, 7));
+    ASSERT_NO_FATAL_FAILURE(Start());
+    AnswerBoxes({BoxAnswer::Skip});
+
+    ASSERT_NO_FATAL_FAILURE(Download({QString::fromStdString(std::string(40, 'g') + ".wav"),
+                                      QString::fromStdString(std::string(45, 'g') + ".wav")}));
+    EXPECT_EQ(Boxes(), std::vector<Box>{ReplaceBox(cut.c_str())})
+        << "the second would replace the first";
+    EXPECT_TRUE(HoldsBytes(AreaC() / cut, first));
+}
+
 TEST_F(ReplaceQuestionTest, NewFilesAreSentWithoutAQuestion) {
     const std::string fresh = PatternBytes(5'000, 8);
     WriteBytes(Pc("fresh.wav"), fresh);
