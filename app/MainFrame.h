@@ -222,6 +222,7 @@ public:
 private:
     void TransferBatchDone(const FinishedBatch& end);
     void TransferCancelled(const FinishedBatch& end);
+    void ShowMadeSubfolders(const FinishedBatch& end);
     QString UploadedPcFolder() const;
     void ShowUploadedPcFolder(const QString& folder);
     // The folder to re-list after a batch: the current tree node's; empty when there is none.

@@ -608,6 +608,7 @@ void CMainFrame::TransferBatchDone(const FinishedBatch& end) {
         }
         m_deviceList->UpdateStatusStrip();
         tree->viewport()->update();
+        ShowMadeSubfolders(end);
         // The files now take room: the state window shows the area as it is after them.
         if (!folder.isEmpty()) {
             tree->ShowStorageInfo(folder.left(1));
@@ -622,6 +623,22 @@ void CMainFrame::TransferBatchDone(const FinishedBatch& end) {
         m_deviceTree->RunFirstUpdate();
         m_deviceList->ShowDeviceEntries();
         ShowMessage("IDS_FACTORY_DEFAULT", "IDS_MSG_SYSTEMINIT_SUCCESS", BoxIcon::Information);
+    }
+}
+
+void CMainFrame::ShowMadeSubfolders(const FinishedBatch& end) {
+    // The folders a folder download made were shown as it went, but the channel was the
+    // batch's: the folder looked at is read again now, so that the tree shows what it holds.
+    if (end.followUp != 4) {
+        return;
+    }
+    CDeviceTreeCtrl* tree = m_deviceTree->Tree();
+    if (QTreeWidgetItem* node = tree->CurrentNode()) {
+        if (node->isExpanded()) {
+            tree->ReadChildren(node);
+        } else {
+            node->setExpanded(true);  // opening reads it
+        }
     }
 }
 
@@ -642,6 +659,7 @@ void CMainFrame::TransferCancelled(const FinishedBatch& end) {
             tree->setCurrentItem(node);
         }
         m_deviceList->UpdateStatusStrip();
+        ShowMadeSubfolders(end);
         tree->ShowStorageInfo(folder.left(1));
     } else if (end.followUp == 6) {
         // A stopped installation leaves part of the system files: the tree shows what is there.

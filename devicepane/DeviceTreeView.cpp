@@ -358,10 +358,7 @@ void CDeviceTreeCtrl::OnExpandOrCollapse(QTreeWidgetItem* node, bool collapsed) 
     const QString path = GetNodePath(node);
     // Every expansion and every collapse reads the folder afresh.
     if (m_frame.MayUseDevice()) {
-        RemoveChildren(node);
-        m_frame.m_strTreeExpansionPath = path;
-        m_frame.m_pTreeExpansionNode = node;
-        m_frame.ListTreeChildren();
+        ReadChildren(node);
     } else if (node->childCount() > 0) {
         RemoveChildren(node);
     }
@@ -370,6 +367,13 @@ void CDeviceTreeCtrl::OnExpandOrCollapse(QTreeWidgetItem* node, bool collapsed) 
             SelectNode(again);
         }
     }
+}
+
+void CDeviceTreeCtrl::ReadChildren(QTreeWidgetItem* node) {
+    RemoveChildren(node);
+    m_frame.m_strTreeExpansionPath = GetNodePath(node);
+    m_frame.m_pTreeExpansionNode = node;
+    m_frame.ListTreeChildren();
 }
 
 void CDeviceTreeCtrl::BeginLabelEdit(QTreeWidgetItem* node) {

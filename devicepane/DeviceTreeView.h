@@ -36,6 +36,8 @@ public:
     void Empty();
     void SelectNode(QTreeWidgetItem* node);
     void SortChildren(QTreeWidgetItem* node);
+    // Reads the node's subfolders from the recorder again, as opening it does.
+    void ReadChildren(QTreeWidgetItem* node);
 
     QTreeWidgetItem* CurrentNode() const { return m_currentNode; }
     QTreeWidgetItem* ContextNode() const { return m_contextNode; }
