@@ -174,6 +174,8 @@ void CDeviceTreeCtrl::RenameFolderNode(const QString& oldPath, const QString& ne
         const bool blocked = blockSignals(true);
         SetNodeName(node, LastPathComponent(newPath));
         blockSignals(blocked);
+        // Its siblings stay in name order, as a read of the folder gives them.
+        SortChildren(node->parent());
     }
 }
 

@@ -210,6 +210,23 @@ TEST_F(DeviceOperationsTest, TreeRenameToAListedNameIsRefusedAndEditedAgain) {
     EXPECT_EQ(editor->text(), QStringLiteral("ONE"));
 }
 
+TEST_F(DeviceOperationsTest, TreeRenameTakesTheNodeToItsPlaceAmongItsSiblings) {
+    MakeFolder(AreaC() / "ALPHA");
+    MakeFolder(AreaC() / "MIDDLE");
+    ASSERT_NO_FATAL_FAILURE(StartProgram());
+    Tree().setCurrentItem(Child(Top(0), "ALPHA"));
+
+    ASSERT_TRUE(RunInTree(cmd::kFileRename));
+    TypeIntoEditor(&Tree(), QStringLiteral("ZULU"));
+    ASSERT_TRUE(TickUntilIdle());
+
+    EXPECT_TRUE(m_boxes.empty());
+    EXPECT_EQ(EntryNames(AreaC()), (std::vector<std::string>{"MIDDLE", "ZULU"}));
+    EXPECT_EQ(ChildLabels(Top(0)), (std::vector<QString>{"MIDDLE", "ZULU"}));
+    ASSERT_NE(Tree().CurrentNode(), nullptr);
+    EXPECT_EQ(Tree().CurrentNode()->text(0), QStringLiteral("ZULU")) << "it stays the one selected";
+}
+
 struct RefusalRow {
     const char* name;
     int languageId;
