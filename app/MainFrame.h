@@ -109,7 +109,7 @@ public:
     std::vector<QString> m_aTransferDevicePath;
     int m_nTransferIndex = 0;
     std::uint64_t m_nTransferTotal = 0;
-    // Told once a download batch has gone through (what it left out); dropped with the queue.
+    // Told once a batch has gone through (what it left out); dropped with the queue.
     QString m_strBatchNote;
     std::vector<QString> m_aDeletePath;
     std::vector<int> m_abDeleteIsFolder;
@@ -155,6 +155,8 @@ public:
     LinkStatus StartFormat(int target, const QString& label);
     // Tells the user that a batch does not fit the queues (nothing was started).
     void ShowQueueFullMessage();
+    // Tells what a batch left out (its batch note); nothing when the note is empty.
+    void ShowBatchNote(const QString& note);
 
     // One scheduler step, as the timer runs it.
     void OnTimerTick();

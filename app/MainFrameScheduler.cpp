@@ -101,6 +101,12 @@ void CMainFrame::ShowQueueFullMessage() {
     ShowMessage("IDS_FILE_NUMBER_ERROR", "IDS_MSG_TOO_MANY_ITEMS", BoxIcon::Stop);
 }
 
+void CMainFrame::ShowBatchNote(const QString& note) {
+    if (!note.isEmpty()) {
+        ShowMessageBox(this, Text("MESSAGE_CAPTION", "IDS_NOT_SENT"), note, BoxIcon::Information);
+    }
+}
+
 // ---- windows and timer ------------------------------------------------------------------------
 
 void CMainFrame::SetIdle(bool idle) {
@@ -598,6 +604,7 @@ void CMainFrame::TransferBatchDone(const FinishedBatch& end) {
     CDeviceTreeCtrl* tree = m_deviceTree->Tree();
     if (end.upload) {
         ShowUploadedPcFolder(end.pcFolder);
+        ShowBatchNote(end.note);
         return;
     }
     if (end.followUp == 2 || end.followUp == 4) {
@@ -613,10 +620,7 @@ void CMainFrame::TransferBatchDone(const FinishedBatch& end) {
         if (!folder.isEmpty()) {
             tree->ShowStorageInfo(folder.left(1));
         }
-        if (!end.note.isEmpty()) {
-            ShowMessageBox(this, Text("MESSAGE_CAPTION", "IDS_NOT_SENT"), end.note,
-                           BoxIcon::Information);
-        }
+        ShowBatchNote(end.note);
     } else if (end.followUp == 6) {
         tree->Empty();
         m_deviceList->DeleteAllItems();

@@ -1,11 +1,12 @@
 // SPDX-License-Identifier: MIT
 #include "ReplaceQuestion.h"
 
+#include <QDir>
 #include <QFileInfo>
+#include <QStringList>
 
 #include <map>
 #include <memory>
-#include <set>
 #include <span>
 #include <vector>
 
@@ -23,10 +24,11 @@ namespace kemo::app {
 
 namespace {
 
-// The recorder's names in one folder, upper-cased: its file system ignores letter case, so
-// a.wav would land on A.WAV. Empty when the folder cannot be read (it does not exist yet).
-std::set<QString> DeviceNamesIn(const QString& folder) {
-    std::set<QString> names;
+// The recorder's names in one folder, upper-cased (its file system ignores letter case, so
+// a.wav would land on A.WAV), each with whether it is a folder. Empty when the folder cannot be
+// read (it does not exist yet).
+std::map<QString, bool> DeviceNamesIn(const QString& folder) {
+    std::map<QString, bool> names;
     const auto wire = ToDeviceText(EnsureTrailingBackslash(folder).toStdString());
     if (!wire) {
         return names;
@@ -40,8 +42,9 @@ std::set<QString> DeviceNamesIn(const QString& folder) {
     ParseListing(std::span<const std::uint8_t>(buffer->bytes.data(), buffer->length), count,
                  records);
     for (const ListingRecord& record : records) {
-        if (!record.IsFolder() && !IsDotEntry(record.name)) {
-            names.insert(QString::fromStdString(FromDeviceText(record.name)).toUpper());
+        if (!IsDotEntry(record.name)) {
+            names.emplace(QString::fromStdString(FromDeviceText(record.name)).toUpper(),
+                          record.IsFolder());
         }
     }
     return names;
@@ -57,6 +60,18 @@ std::uint64_t DeviceEntrySize(const CZLDDoc& doc, const QString& devicePath) {
         }
     }
     return 0;
+}
+
+// What stands at a batch file's target: nothing, a file the user may replace, or something
+// no file may replace (a folder above all), which is never offered and never touched.
+enum class Target { Free, File, NotAFile };
+
+Target PcTarget(const QString& path) {
+    const QFileInfo target(path);
+    if (!target.exists() && !target.isSymLink()) {
+        return Target::Free;
+    }
+    return target.isFile() ? Target::File : Target::NotAFile;  // a link to a file is a file
 }
 
 }  // namespace
@@ -92,18 +107,20 @@ bool ReplaceQuestion::MayReplace(const QString& name) {
 
 bool ConfirmReplacements(CMainFrame& frame, bool download) {
     ReplaceQuestion question(frame);
-    std::map<QString, std::set<QString>> deviceFolders;  // read once per folder
+    std::map<QString, std::map<QString, bool>> deviceFolders;  // read once per folder
     std::vector<QString> pcPaths;
     std::vector<QString> devicePaths;
+    QStringList notFiles;
     std::uint64_t skippedBytes = 0;
+    const QDir pcShown(frame.Document().GetPcPath());
     for (int i = 0; i < frame.TransferCount(); ++i) {
         const QString& pc = frame.m_aTransferPcPath[static_cast<std::size_t>(i)];
         const QString& device = frame.m_aTransferDevicePath[static_cast<std::size_t>(i)];
-        bool exists = false;
+        Target target = Target::Free;
         // The recorder keeps every name cut to its length: a long name meets the entry of the
         // cut one, and two files of one batch can meet on the same entry.
         const QString stored = download ? StoredDevicePath(device) : QString();
-        std::set<QString>* planned = nullptr;
+        std::map<QString, bool>* planned = nullptr;
         if (download) {
             const QString folder = ParentFolder(stored);
             auto found = deviceFolders.find(folder);
@@ -111,22 +128,31 @@ bool ConfirmReplacements(CMainFrame& frame, bool download) {
                 found = deviceFolders.emplace(folder, DeviceNamesIn(folder)).first;
             }
             planned = &found->second;
-            exists = planned->count(LastPathComponent(stored).toUpper()) > 0;
+            const auto name = planned->find(LastPathComponent(stored).toUpper());
+            if (name != planned->end()) {
+                target = name->second ? Target::NotAFile : Target::File;
+            }
         } else {
-            const QFileInfo target(pc);
-            exists = target.exists() || target.isSymLink();
+            target = PcTarget(pc);
         }
-        if (exists && !question.MayReplace(LastPathComponent(download ? stored : pc))) {
+        const bool skipped = target == Target::NotAFile ||
+                             (target == Target::File &&
+                              !question.MayReplace(LastPathComponent(download ? stored : pc)));
+        if (skipped) {
             if (question.Cancelled()) {
                 frame.ClearTransferQueue();
                 return false;
+            }
+            if (target == Target::NotAFile) {
+                // Named as the user picked them: below the PC folder shown, or as listed.
+                notFiles << (download ? pcShown.relativeFilePath(pc) : LastPathComponent(pc));
             }
             skippedBytes += download ? static_cast<std::uint64_t>(QFileInfo(pc).size())
                                      : DeviceEntrySize(frame.Document(), device);
             continue;
         }
         if (planned != nullptr) {
-            planned->insert(LastPathComponent(stored).toUpper());
+            planned->emplace(LastPathComponent(stored).toUpper(), false);
         }
         pcPaths.push_back(pc);
         devicePaths.push_back(device);
@@ -134,6 +160,15 @@ bool ConfirmReplacements(CMainFrame& frame, bool download) {
     frame.m_aTransferPcPath = std::move(pcPaths);
     frame.m_aTransferDevicePath = std::move(devicePaths);
     frame.m_nTransferTotal -= std::min(skippedBytes, frame.m_nTransferTotal);
+    if (!notFiles.isEmpty()) {
+        // One more paragraph of the note the batch ends with.
+        QString& note = frame.m_strBatchNote;
+        if (!note.isEmpty()) {
+            note += QStringLiteral("\n\n");
+        }
+        note += Text("LOADSTRING", "IDS_MSG_SKIPPED_NOT_A_FILE") + QLatin1Char('\n') +
+                notFiles.join(QLatin1Char('\n'));
+    }
     return true;
 }
 

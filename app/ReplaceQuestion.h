@@ -26,9 +26,11 @@ private:
 };
 
 // Takes out of the frame's transfer queue each file whose target already exists and that the
-// user skips (with its bytes off the total). Downloads look up their targets in the recorder's
-// listings of the target folders, uploads on the PC. False when the user cancelled the batch:
-// the transfer queue is then empty.
+// user skips (with its bytes off the total). A target that is not a file (a folder, or on the
+// PC anything but a file or a link to one) is not asked about: its file is taken out and named
+// in the frame's batch note. Downloads look up their targets in the recorder's listings of the
+// target folders, uploads on the PC. False when the user cancelled the batch: the transfer
+// queue is then empty.
 bool ConfirmReplacements(CMainFrame& frame, bool download);
 
 }  // namespace kemo::app

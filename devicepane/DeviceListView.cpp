@@ -516,7 +516,12 @@ void CTmListView::StartUpload() {
         }
         m_frame.QueueTransfer(pc, entry->path, entry->size);
     }
-    if (!ConfirmReplacements(m_frame, false) || m_frame.TransferCount() == 0) {
+    if (!ConfirmReplacements(m_frame, false)) {
+        return;
+    }
+    if (m_frame.TransferCount() == 0) {
+        m_frame.ShowBatchNote(m_frame.m_strBatchNote);
+        m_frame.ClearTransferQueue();
         return;
     }
     m_frame.m_nPendingOp = 4;

@@ -1,8 +1,14 @@
 // SPDX-License-Identifier: MIT
 // Before a transfer overwrites a file of the same name, the user is asked, once per such file
-// until Replace all: what each answer leaves on the recorder's disk and on the PC.
+// until Replace all: what each answer leaves on the recorder's disk and on the PC. A folder
+// (or anything else but a file) of the same name is never offered: the file is left out.
+#include <sys/stat.h>
+
+#include <functional>
 #include <map>
 #include <string>
+
+#include <QTreeView>
 
 #include "ShellHarness.h"
 #include "app/CommandIds.h"
@@ -233,6 +239,160 @@ TEST_F(ReplaceQuestionTest, SkippingEveryFileEndsTheBatchQuietly) {
     EXPECT_EQ(ReadBytes(AreaC() / "memo.wav"), "old");
     EXPECT_FALSE(Frame().m_pProgressDlg);
     EXPECT_EQ(Frame().m_bIdle, 1);
+}
+
+// ---- a same name that is not a file -----------------------------------------------------------
+
+Box NotCopiedBox(const char* names) {
+    return {QStringLiteral("MESSAGE_CAPTION/IDS_NOT_SENT"),
+            QStringLiteral("LOADSTRING/IDS_MSG_SKIPPED_NOT_A_FILE\n") + QLatin1String(names),
+            BoxIcon::Information};
+}
+
+// Everything below a folder as it lies on disk, links not followed: a folder as "/", a link as
+// "-> target", a file as its bytes, anything else as "?".
+std::map<std::string, std::string> TreeOf(const fs::path& root) {
+    std::map<std::string, std::string> found;
+    for (const auto& entry : fs::recursive_directory_iterator(root)) {
+        const std::string name = fs::relative(entry.path(), root).string();
+        if (entry.is_symlink()) {
+            found[name] = "-> " + fs::read_symlink(entry.path()).string();
+        } else if (entry.is_directory()) {
+            found[name] = "/";
+        } else if (entry.is_regular_file()) {
+            found[name] = ReadBytes(entry.path());
+        } else {
+            found[name] = "?";
+        }
+    }
+    return found;
+}
+
+struct InTheWayRow {
+    const char* name;
+    std::function<void(const fs::path& pcFolder)> make;  // puts something at pc/Drafts
+    bool asked;  // a link to a file is a file: it is asked about (and skipped here)
+};
+
+void PrintTo(const InTheWayRow& row, std::ostream* out) {
+    *out << row.name;
+}
+
+class UploadOverNotAFileTest : public ReplaceQuestionTest,
+                               public ::testing::WithParamInterface<InTheWayRow> {};
+
+TEST_P(UploadOverNotAFileTest, TheFileIsLeftOutAndNamedTheOthersArrive) {
+    const InTheWayRow& row = GetParam();
+    WriteBytes(AreaC() / "Drafts", PatternBytes(6'000, 13));
+    const std::string other = PatternBytes(9'000, 14);
+    WriteBytes(AreaC() / "other.wav", other);
+    fs::create_directories(Root() / "pc");
+    row.make(Root() / "pc");
+    const auto before = TreeOf(Root() / "pc");
+    ASSERT_NO_FATAL_FAILURE(Start());
+    AnswerBoxes({BoxAnswer::Skip});
+
+    ASSERT_NO_FATAL_FAILURE(Upload({QStringLiteral("Drafts"), QStringLiteral("other.wav")}));
+    EXPECT_EQ(Boxes(), std::vector<Box>{row.asked ? ReplaceBox("Drafts") : NotCopiedBox("Drafts")});
+    EXPECT_TRUE(HoldsBytes(Pc("other.wav"), other));
+    auto after = TreeOf(Root() / "pc");
+    after.erase("other.wav");
+    EXPECT_EQ(after, before) << "nothing else was written or removed";
+    EXPECT_FALSE(TimerRanBehindABox());
+    EXPECT_EQ(Frame().m_bIdle, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    InTheWay, UploadOverNotAFileTest,
+    ::testing::Values(
+        InTheWayRow{"Folder",
+                    [](const fs::path& pc) { WriteBytes(pc / "Drafts" / "notes.txt", "notes"); },
+                    false},
+        InTheWayRow{"LinkToAFolder",
+                    [](const fs::path& pc) {
+                        WriteBytes(pc / "elsewhere" / "notes.txt", "notes");
+                        fs::create_directory_symlink("elsewhere", pc / "Drafts");
+                    },
+                    false},
+        InTheWayRow{"DanglingLink",
+                    [](const fs::path& pc) { fs::create_symlink("gone", pc / "Drafts"); }, false},
+        InTheWayRow{
+            "Fifo",
+            [](const fs::path& pc) { ASSERT_EQ(::mkfifo((pc / "Drafts").c_str(), 0600), 0); },
+            false},
+        InTheWayRow{"LinkToAFile",
+                    [](const fs::path& pc) {
+                        WriteBytes(pc / "real.txt", "the user's own text");
+                        fs::create_symlink("real.txt", pc / "Drafts");
+                    },
+                    true}),
+    [](const ::testing::TestParamInfo<InTheWayRow>& row) { return row.param.name; });
+
+TEST_F(ReplaceQuestionTest, AnUploadOfOnlyFilesInTheWayNamesThemAndStartsNothing) {
+    WriteBytes(AreaC() / "Drafts", PatternBytes(4'000, 15));
+    const std::string other = PatternBytes(3'000, 16);
+    WriteBytes(AreaC() / "other.wav", other);
+    WriteBytes(Pc("Drafts/notes.txt"), "notes");
+    ASSERT_NO_FATAL_FAILURE(Start());
+
+    ASSERT_NO_FATAL_FAILURE(Upload({QStringLiteral("Drafts")}));
+    EXPECT_EQ(Boxes(), std::vector<Box>{NotCopiedBox("Drafts")});
+    EXPECT_FALSE(Frame().m_pProgressDlg);
+    EXPECT_EQ(Frame().m_bIdle, 1);
+    EXPECT_EQ(TreeOf(Root() / "pc"),
+              (std::map<std::string, std::string>{{"Drafts", "/"}, {"Drafts/notes.txt", "notes"}}));
+
+    // The note went with that batch: the next one says nothing.
+    ClearBoxes();
+    Frame().DeviceListView()->DetailsView()->clearSelection();
+    ASSERT_NO_FATAL_FAILURE(Upload({QStringLiteral("other.wav")}));
+    EXPECT_EQ(Boxes(), std::vector<Box>{});
+    EXPECT_TRUE(HoldsBytes(Pc("other.wav"), other));
+}
+
+TEST_F(ReplaceQuestionTest, ADownloadOntoARecorderFolderOfTheSameNameLeavesTheFileOut) {
+    // The recorder's file system ignores letter case: drafts would meet DRAFTS.
+    WriteBytes(AreaC() / "X" / "inner.wav", "the recorder's own");
+    fs::create_directories(AreaC() / "DRAFTS");
+    WriteBytes(Pc("X"), PatternBytes(5'000, 17));
+    WriteBytes(Pc("drafts"), PatternBytes(4'000, 18));
+    const std::string fresh = PatternBytes(3'000, 19);
+    WriteBytes(Pc("y.wav"), fresh);
+    ASSERT_NO_FATAL_FAILURE(Start());
+    const auto before = StorageOf(AreaC());
+
+    ASSERT_NO_FATAL_FAILURE(
+        Download({QStringLiteral("X"), QStringLiteral("drafts"), QStringLiteral("y.wav")}));
+    EXPECT_EQ(Boxes(), std::vector<Box>{NotCopiedBox("drafts\nX")});
+    EXPECT_TRUE(HoldsBytes(AreaC() / "y.wav", fresh)) << "the rest of the batch went";
+    auto after = StorageOf(AreaC());
+    after.erase("y.wav");
+    EXPECT_EQ(after, before) << "the recorder's folders are as they were";
+    EXPECT_EQ(Frame().m_bIdle, 1);
+}
+
+TEST_F(ReplaceQuestionTest, AFolderDownloadLeavesOutAFileThatMeetsARecorderFolder) {
+    WriteBytes(AreaC() / "album" / "live" / "old.wav", "old live");
+    const std::string a = PatternBytes(4'000, 20);
+    WriteBytes(Pc("album/a.wav"), a);
+    WriteBytes(Pc("album/live"), PatternBytes(3'000, 21));
+    WriteBytes(Pc("album/empty.wav"), "");
+    ASSERT_NO_FATAL_FAILURE(Start());
+
+    App().Document()->ReadPcFolder(QString::fromStdString((Root() / "pc").string()));
+    Frame().PcListView()->SelectByName(QStringLiteral("album"));
+    Frame().PcListView()->OnCommand(cmd::kFolderDownload);
+    ASSERT_TRUE(RunScheduler());
+
+    EXPECT_EQ(Boxes(), (std::vector<Box>{{QStringLiteral("MESSAGE_CAPTION/IDS_NOT_SENT"),
+                                          QStringLiteral("LOADSTRING/IDS_MSG_SKIPPED_EMPTY_FILES\n"
+                                                         "album/empty.wav\n\n"
+                                                         "LOADSTRING/IDS_MSG_SKIPPED_NOT_A_FILE\n"
+                                                         "album/live"),
+                                          BoxIcon::Information}}));
+    EXPECT_TRUE(HoldsBytes(AreaC() / "album" / "a.wav", a));
+    EXPECT_EQ(ReadBytes(AreaC() / "album" / "live" / "old.wav"), "old live");
+    EXPECT_EQ(EntryNames(AreaC() / "album" / "live"), std::vector<std::string>{"old.wav"});
 }
 
 }  // namespace
