@@ -723,6 +723,10 @@ void CMainFrame::TickRename() {
     const bool moved =
         !current.isEmpty() && current != m_strRenameFolderShown && current != newPath;
     ListDeviceFolder(moved ? current : folder);
+    // As in a file manager, the renamed entry stays the one selected.
+    if (m_nRenameOrigin == 0 && !moved) {
+        m_deviceList->SelectEntry(newPath);
+    }
 }
 
 // ---- delete -------------------------------------------------------------------------------------

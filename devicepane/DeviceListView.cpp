@@ -304,6 +304,20 @@ void CTmListView::SelectByName(const QString& name) {
     SelectRowsLabelled(*m_model, *m_selection, name);
 }
 
+void CTmListView::SelectEntry(const QString& path) {
+    for (std::size_t row = 0; row < m_rows.size(); ++row) {
+        // The recorder's file system ignores letter case: no two entries differ only in it.
+        if (m_rows[row]->path.compare(path, Qt::CaseInsensitive) == 0) {
+            const QModelIndex index = m_model->index(static_cast<int>(row), 0);
+            m_selection->setCurrentIndex(
+                index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+            static_cast<QAbstractItemView*>(CurrentView())->scrollTo(index);
+            break;
+        }
+    }
+    UpdateStatusStrip();
+}
+
 void CTmListView::UpdateStatusStrip() {
     const std::vector<const DeviceEntry*> selected = SelectedEntries();
     std::uint64_t bytes = 0;

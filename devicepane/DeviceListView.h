@@ -55,6 +55,8 @@ public:
     QString GetItemPath(int row) const;
     void SelectAll();
     void SelectByName(const QString& name);
+    // Makes the entry of the full device path the only one selected and the current one.
+    void SelectEntry(const QString& path);
     // After a new folder was made from the list: find it and start editing its name.
     void NewFolderStep(const QString& folderPath);
     void BeginRename(int row);

@@ -166,6 +166,58 @@ TEST_F(DeviceOperationsTest, ListRenameToAnotherLetterCaseIsSent) {
     EXPECT_EQ(ListNames(), (std::vector<QString>{"A", "b"}));
 }
 
+struct RenamedRow {
+    const char* name;
+    const char* before;  // renamed from the list; a trailing '/' makes it a folder
+    QString typed;
+    const char* after;  // as the recorder stores it
+};
+
+void PrintTo(const RenamedRow& row, std::ostream* out) {
+    *out << row.name;
+}
+
+class ListRenameSelectionTest : public DeviceOperationsTest,
+                                public ::testing::WithParamInterface<RenamedRow> {};
+
+TEST_P(ListRenameSelectionTest, TheRenamedEntryStaysSelectedAndCurrentAfterTheListIsRead) {
+    const RenamedRow& row = GetParam();
+    const std::string before = row.before;
+    if (before.back() == '/') {
+        MakeFolder(AreaC() / before.substr(0, before.size() - 1));
+    } else {
+        WriteBytes(AreaC() / before, "renamed");
+    }
+    WriteBytes(AreaC() / "m.wav", "middle");
+    WriteBytes(AreaC() / "s.wav", "s");
+    ASSERT_NO_FATAL_FAILURE(StartProgram());
+    const QString old = QString::fromStdString(before).remove(QLatin1Char('/'));
+    SelectInList({old});
+
+    ASSERT_TRUE(RunInList(cmd::kFileRename));
+    TypeIntoEditor(List().DetailsView(), row.typed);
+    ASSERT_TRUE(TickUntilIdle());
+
+    ASSERT_TRUE(m_boxes.empty());
+    const QString after = QString::fromLatin1(row.after);
+    ASSERT_TRUE(fs::exists(AreaC() / row.after));
+    EXPECT_EQ(List().SelectedPaths(), std::vector<QString>{QStringLiteral("C:\\") + after});
+    const QModelIndex current = List().DetailsView()->currentIndex();
+    ASSERT_TRUE(current.isValid());
+    EXPECT_EQ(ListNames()[static_cast<std::size_t>(current.row())], after);
+    EXPECT_EQ(List().StatusText().split(QStringLiteral("  ")).front(), after)
+        << "the status strip names the selected entry";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Renamed, ListRenameSelectionTest,
+    ::testing::Values(RenamedRow{"FileToTheEnd", "a.wav", QStringLiteral("z.wav"), "z.wav"},
+                      RenamedRow{"Folder", "ALBUM/", QStringLiteral("r"), "r"},
+                      RenamedRow{"CutAsStored", "a.WAV",
+                                 QString(60, QLatin1Char('n')) + QStringLiteral(".WAV"),
+                                 "nnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnn.WAV"}),
+    [](const ::testing::TestParamInfo<RenamedRow>& row) { return row.param.name; });
+
 TEST_F(DeviceOperationsTest, ListRenameToAnotherItemsNameIsRefusedAndEditedAgain) {
     WriteBytes(AreaC() / "a.txt", "alpha");
     WriteBytes(AreaC() / "b.txt", "beta");
