@@ -91,6 +91,12 @@ std::optional<unsigned char> EscapeAt(std::string_view text, std::size_t at) {
     return static_cast<unsigned char>(((b2 & 0x03) << 6) | (b3 & 0x3F));
 }
 
+// A backslash right after a byte of 0x81 or more: in a double-byte code page it may be the
+// second byte of a character.
+bool IsTrailBackslash(std::string_view wire, std::size_t at) {
+    return at > 0 && wire[at] == '\\' && static_cast<unsigned char>(wire[at - 1]) >= 0x81;
+}
+
 int HexDigit(char c) {
     if (c >= '0' && c <= '9') {
         return c - '0';
@@ -207,25 +213,35 @@ std::string FromDeviceName(std::string_view wire, int codePage) {
     std::string host;
     Converter toHost("UTF-8", CodePageName(codePage).c_str());
     if (!toHost.Valid()) {
-        for (const char c : wire) {
-            if (static_cast<unsigned char>(c) < 0x80) {
-                host += c;
+        for (std::size_t i = 0; i < wire.size(); ++i) {
+            const auto byte = static_cast<unsigned char>(wire[i]);
+            if (byte < 0x80 && !IsTrailBackslash(wire, i)) {
+                host += wire[i];
             } else {
-                AppendEscape(host, static_cast<unsigned char>(c));
+                AppendEscape(host, byte);
             }
         }
         return host;
     }
-    toHost.Run(wire, host, [](std::string& out, unsigned char byte) {
-        AppendEscape(out, byte);
-        return true;
-    });
-    if (ToDeviceText(host, codePage) == std::optional<std::string>(wire)) {
-        return host;
+    bool trailBackslash = false;
+    for (std::size_t i = 0; i < wire.size() && !trailBackslash; ++i) {
+        trailBackslash = IsTrailBackslash(wire, i);
     }
-    // Some code pages give two byte sequences the same character, and the way back picks
-    // one of them: such a character is kept as its bytes, so the name still reaches its file.
-    host.clear();
+    if (!trailBackslash) {
+        toHost.Run(wire, host, [](std::string& out, unsigned char byte) {
+            AppendEscape(out, byte);
+            return true;
+        });
+        if (ToDeviceText(host, codePage) == std::optional<std::string>(wire)) {
+            return host;
+        }
+        host.clear();
+    }
+    // Character by character: some code pages give two byte sequences the same character,
+    // and the way back picks one of them; such a character is kept as its bytes, so the name
+    // still reaches its file. A backslash the code page leaves alone after a byte of 0x81 or
+    // more is the second byte of a character in the recorder's code page, never a separator:
+    // it is escaped too.
     Converter toWire(CodePageName(codePage).c_str(), "UTF-8");
     for (std::size_t i = 0; i < wire.size();) {
         const std::size_t width =
@@ -235,8 +251,9 @@ std::string FromDeviceName(std::string_view wire, int codePage) {
         std::string character;
         std::string back;
         const auto refuse = [](std::string&, unsigned char) { return false; };
-        if (toHost.Run(bytes, character, refuse) && toWire.Run(character, back, refuse) &&
-            back == bytes) {
+        if (!IsTrailBackslash(wire, i) && toHost.Run(bytes, character, refuse) &&
+            toWire.Run(character, back, refuse) && back == bytes &&
+            (width == 1 || character.find('\\') == std::string::npos)) {
             host += character;
         } else {
             for (const char c : bytes) {

@@ -29,8 +29,11 @@ std::string FromDeviceText(std::string_view wire, int codePage = WireCodePage())
 
 // A device name in UTF-8 that loses nothing: each byte the code page cannot decode becomes
 // one escape character (from a private-use range no code page maps to), and ToDeviceText
-// turns the result back into exactly the device's bytes. The program keeps names and paths
-// in this form and shows them through ShownDeviceName.
+// turns the result back into exactly the device's bytes. So does a backslash that follows a
+// byte of 0x81 or more and that the code page does not read as part of a character: it is
+// the second byte of a character in the recorder's code page, and a name never carries a
+// separator. The program keeps names and paths in this form and shows them through
+// ShownDeviceName.
 std::string FromDeviceName(std::string_view wire, int codePage = WireCodePage());
 // The name as the user sees it: every escaped byte shown as U+FFFD.
 std::string ShownDeviceName(std::string_view hostName);

@@ -12,8 +12,6 @@
 #include <string_view>
 #include <vector>
 
-#include "DeviceText.h"
-
 namespace kemo {
 
 inline constexpr std::size_t kListingPrefixBytes = 16;
@@ -38,18 +36,23 @@ struct ListingRecord {
 enum class ListingParse {
     Ok,
     Cut,        // the count promised more records than the data holds; the ones present kept
-    Malformed,  // a name without its NUL, or one that could leave its folder: nothing kept
+    LeftOut,    // names that could leave their folder were left out; the others kept
+    Malformed,  // a name without its NUL: nothing kept
 };
 
 // Reads `count` records from listing data (the bytes stored by the receive), never beyond
-// `data`. "." and ".." are kept; callers skip them with IsDotEntry.
+// `data`. "." and ".." are kept; callers skip them with IsDotEntry. Cut wins over LeftOut; in
+// either the records are fewer than `count`, which still tells what the folder holds.
 ListingParse ParseListing(std::span<const std::uint8_t> data, std::uint32_t count,
                           std::vector<ListingRecord>& records);
 
 bool IsDotEntry(std::string_view name);
 
 // A name a device may list: not empty, no separators, no drive colon, no control bytes, not
-// "." or "..". Anything else could reach outside the folder it belongs to.
-bool IsSafeEntryName(std::string_view name, int codePage = WireCodePage());
+// "." or "..". Anything else could reach outside the folder it belongs to. A backslash is
+// taken only as the second byte of a two-byte character of some double-byte code page (the
+// recorder's may differ from the program's); FromDeviceName escapes it where the program's
+// code page does not read it so.
+bool IsSafeEntryName(std::string_view name);
 
 }  // namespace kemo

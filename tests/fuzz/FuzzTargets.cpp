@@ -10,10 +10,12 @@
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "link/DeviceLink.h"
+#include "link/DeviceText.h"
 #include "link/LinkFacade.h"
 #include "link/ListingFormat.h"
 #include "platform/Clock.h"
@@ -198,8 +200,18 @@ int FuzzListing(const std::uint8_t* data, std::size_t size) {
     std::vector<ListingRecord> records;
     if (ParseListing(listing, count, records) != ListingParse::Malformed) {
         for (const ListingRecord& record : records) {
-            if (!IsDotEntry(record.name) && !IsSafeEntryName(record.name)) {
+            if (IsDotEntry(record.name)) {
+                continue;
+            }
+            if (!IsSafeEntryName(record.name)) {
                 std::abort();  // the parser let through a name that could leave its folder
+            }
+            for (const int codePage : {1252, 932, 936}) {
+                const std::string host = FromDeviceName(record.name, codePage);
+                if (host.find('\\') != std::string::npos ||
+                    ToDeviceText(host, codePage) != std::optional<std::string>(record.name)) {
+                    std::abort();  // a separator in the host form, or a way back to other bytes
+                }
             }
         }
     }

@@ -65,6 +65,36 @@ TEST_F(KemoctlTest, ANameTheToolsCodePageCannotDecodeIsListedAndFetchedByItsByte
     EXPECT_THAT(EntryNames(AreaD()), ElementsAre("plain.mp3"));
 }
 
+TEST_F(KemoctlTest, AJapaneseNameWithABackslashSecondByteIsListedAndFetchedByItsBytes) {
+    // "表" is 0x95 0x5C in the recorder's code page 932; 1252 reads 0x95 as "•" and would
+    // read 0x5C as a separator.
+    AppendRecorderIni("[Text]\nCodePage=932\n");
+    const std::string bytes = PatternBytes(6000, 9);
+    fs::create_directory(AreaD() / "VOICE");
+    WriteBytes(AreaD() / "VOICE" / "\xE8\xA1\xA8.wav", bytes);
+    WriteBytes(AreaD() / "VOICE" / "plain.wav", "p");
+    fs::create_directory(AreaD() / "VOICE" / "\xE8\xA1\xA8");  // the folder "表"
+    WriteBytes(AreaD() / "VOICE" / "\xE8\xA1\xA8" / "inside.wav", "i");
+
+    const ToolRun listed = EmulatedWithCodePage(1252, {"ls", "D:\\VOICE"});
+    const ToolRun got = EmulatedWithCodePage(
+        1252, {"get", "D:\\VOICE\\\xE2\x80\xA2<5C>.wav", Pc("out.wav").string()});
+    const ToolRun inside = EmulatedWithCodePage(1252, {"ls", "D:\\VOICE\\\xE2\x80\xA2<5C>"});
+
+    ASSERT_EQ(listed.status, 0) << listed.err;
+    ASSERT_EQ(listed.OutLines().size(), 3u);
+    EXPECT_THAT(listed.OutLines()[0], EndsWith(" plain.wav"));
+    EXPECT_THAT(listed.OutLines()[1], ::testing::StartsWith("d "));
+    EXPECT_THAT(listed.OutLines()[1], EndsWith(" \xE2\x80\xA2<5C>"));
+    EXPECT_THAT(listed.OutLines()[2], EndsWith(" \xE2\x80\xA2<5C>.wav"));
+    EXPECT_EQ(listed.err, "");
+    ASSERT_EQ(got.status, 0) << got.err;
+    EXPECT_EQ(ReadBytes(Pc("out.wav")), bytes);
+    ASSERT_EQ(inside.status, 0) << inside.err;
+    ASSERT_EQ(inside.OutLines().size(), 1u);
+    EXPECT_THAT(inside.OutLines()[0], EndsWith(" inside.wav"));
+}
+
 TEST_F(KemoctlTest, TheRecorderKeepsItsCodePageWhoeverOpensItLater) {
     const ToolRun made = EmulatedWithCodePage(949, {"mkdir", "C:\\\xED\x95\x9C"});  // 한
     const ToolRun listed = EmulatedWithCodePage(1252, {"ls", "C:\\"});

@@ -137,28 +137,132 @@ TEST(ListingParse, ANameWithoutItsNulIsRefused) {
     EXPECT_TRUE(records.empty());
 }
 
+// ---- names a device may list ----
+
+// Listed around the name under test: the entries that must survive it.
+std::vector<RecordSpec> AroundName(const std::string& name) {
+    return {{".", 0x10},
+            {"..", 0x10},
+            {"keep.wav", 0x20, 11},
+            {name, 0x20, 22},
+            {"after.wav", 0x20, 33}};
+}
+
+std::vector<std::string> NamesOf(const std::vector<ListingRecord>& records) {
+    std::vector<std::string> names;
+    for (const ListingRecord& record : records) {
+        names.push_back(record.name);
+    }
+    return names;
+}
+
 class UnsafeNameTest : public ::testing::TestWithParam<std::string> {};
 
-TEST_P(UnsafeNameTest, ANameThatCouldLeaveItsFolderRefusesTheListing) {
-    const auto data = Listing({{"."}, {GetParam()}});
+TEST_P(UnsafeNameTest, IsLeftOutAndTheOthersAreListed) {
+    const auto data = Listing(AroundName(GetParam()));
     std::vector<ListingRecord> records;
-    EXPECT_EQ(ParseListing(data, 2, records), ListingParse::Malformed);
+
+    EXPECT_FALSE(IsSafeEntryName(GetParam()));
+    EXPECT_EQ(ParseListing(data, 5, records), ListingParse::LeftOut);
+    EXPECT_EQ(NamesOf(records), (std::vector<std::string>{".", "..", "keep.wav", "after.wav"}));
+    ASSERT_EQ(records.size(), 4u);
+    EXPECT_EQ(records[3].size, 33u) << "the records after it are read at their own places";
 }
 
-INSTANTIATE_TEST_SUITE_P(Names, UnsafeNameTest,
-                         ::testing::Values("a\\..\\b", "../etc", "C:x", std::string("tab\tname"),
-                                           std::string()));
+INSTANTIATE_TEST_SUITE_P(
+    Names, UnsafeNameTest,
+    ::testing::Values("a\\..\\b", "a\\..", "a\\b", "\\x", "../etc", "a/b", "C:x", "a:b",
+                      std::string("tab\tname"), std::string("\x01", 1), "end\x1F",
+                      // A backslash after a byte that is the second of a character already.
+                      "\x81\x81\\x",
+                      // No code page has '/', ':' or a control byte as a second byte.
+                      "\x83/x", "\x83:x", std::string("\x83\x0A", 2),
+                      // Read in a single-byte code page the backslash separates: no way up
+                      // may follow it.
+                      "\x95\\..", "\x95\\.", "\xE9\\..", std::string()));
 
-TEST(ListingParse, ABackslashTrailByteBelongsToItsCharacterOnlyInDoubleByteCodePages) {
-    // Shift-JIS puts 0x5C in the second byte of some characters ("\x83\x5C" is one).
-    EXPECT_TRUE(IsSafeEntryName("\x83\x5C.txt", 932));
-    EXPECT_FALSE(
-        IsSafeEntryName("a\x5C"
-                        "b",
-                        932));
-    // In a single-byte code page the same bytes are a character and a separator.
-    EXPECT_FALSE(IsSafeEntryName("\xE9\x5C..", 1252));
+TEST(ListingParse, DotEntriesAreKeptForTheCallersToSkip) {
+    EXPECT_FALSE(IsSafeEntryName("."));
+    EXPECT_FALSE(IsSafeEntryName(".."));
+    const auto data = Listing({{"."}, {".."}, {"a"}});
+    std::vector<ListingRecord> records;
+    EXPECT_EQ(ParseListing(data, 3, records), ListingParse::Ok);
+    EXPECT_EQ(NamesOf(records), (std::vector<std::string>{".", "..", "a"}));
 }
+
+TEST(ListingParse, ACutListingWithAnUnsafeNameIsCut) {
+    const auto data = Listing({{"a"}, {"b/c"}, {"d"}});
+    std::vector<ListingRecord> records;
+    EXPECT_EQ(ParseListing(data, 9, records), ListingParse::Cut);
+    EXPECT_EQ(NamesOf(records), (std::vector<std::string>{"a", "d"}));
+}
+
+// A backslash that can only be the second byte of a two-byte character, in the recorder's
+// code page, whatever the program's own.
+struct TrailBackslashCase {
+    const char* name;
+    std::string wire;
+    int programCodePage;
+    std::string shown;  // as the panes show the name
+};
+
+std::ostream& operator<<(std::ostream& out, const TrailBackslashCase& row) {
+    return out << row.name;
+}
+
+class TrailBackslashTest : public ::testing::TestWithParam<TrailBackslashCase> {};
+
+TEST_P(TrailBackslashTest, IsListedWithoutASeparatorAndGoesBackAsItsBytes) {
+    const TrailBackslashCase& row = GetParam();
+    const auto data = Listing(AroundName(row.wire));
+    std::vector<ListingRecord> records;
+
+    ASSERT_EQ(ParseListing(data, 5, records), ListingParse::Ok);
+    ASSERT_EQ(records.size(), 5u);
+    EXPECT_EQ(records[3].name, row.wire);
+    EXPECT_EQ(records[3].size, 22u);
+
+    const std::string host = FromDeviceName(records[3].name, row.programCodePage);
+    EXPECT_EQ(host.find('\\'), std::string::npos) << EscapedBytesAsHex(host);
+    EXPECT_EQ(ShownDeviceName(host), row.shown);
+    EXPECT_EQ(ToDeviceText(host, row.programCodePage), std::optional<std::string>(row.wire));
+    EXPECT_EQ(ToDeviceText("D:\\VOICE\\" + host, row.programCodePage),
+              std::optional<std::string>("D:\\VOICE\\" + row.wire));
+    EXPECT_EQ(ToDeviceText(HexAsEscapedBytes(EscapedBytesAsHex(host)), row.programCodePage),
+              std::optional<std::string>(row.wire));
+}
+
+const std::string kBullet = "\xE2\x80\xA2";      // 0x95 in 1252
+const std::string kReplaced = "\xEF\xBF\xBD";    // U+FFFD
+const std::string kHyou = "\xE8\xA1\xA8";        // 表, 0x95 0x5C in 932
+const std::string kHalfWidthA = "\xEF\xBD\xB1";  // ｱ, 0xB1 in 932
+const std::string kKou = "\xE5\x8A\x9F";         // 功, 0xA5 0x5C in 950
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, TrailBackslashTest,
+    ::testing::Values(
+        TrailBackslashCase{"JapaneseReadInWestern", "\x95\x5C.wav", 1252,
+                           kBullet + kReplaced + ".wav"},
+        TrailBackslashCase{"JapaneseAloneReadInWestern", "\x95\x5C", 1252, kBullet + kReplaced},
+        TrailBackslashCase{"JapaneseAfterHalfWidthKatakanaReadInWestern", "\xB1\x95\x5C.wav", 1252,
+                           "\xC2\xB1" + kBullet + kReplaced + ".wav"},
+        TrailBackslashCase{"JapaneseTwiceReadInWestern", "\x95\x5C\x95\x5C", 1252,
+                           kBullet + kReplaced + kBullet + kReplaced},
+        TrailBackslashCase{"JapaneseReadInJapanese", "\x95\x5C.wav", 932, kHyou + ".wav"},
+        TrailBackslashCase{"KatakanaReadInJapanese", "\x83\x5C.txt", 932,
+                           "\xE3\x82\xBD.txt"},  // ソ
+        TrailBackslashCase{"JapaneseAfterHalfWidthKatakanaReadInJapanese", "\xB1\x95\x5C.wav", 932,
+                           kHalfWidthA + kHyou + ".wav"},
+        // 0x85 leads a row Shift-JIS leaves empty: both bytes stay escapes.
+        TrailBackslashCase{"UnassignedPairReadInJapanese", "\x85\x5C.wav", 932,
+                           kReplaced + kReplaced + ".wav"},
+        TrailBackslashCase{"TraditionalChineseReadInWestern", "\xA5\x5C.mp3", 1252,
+                           "\xC2\xA5" + kReplaced + ".mp3"},
+        TrailBackslashCase{"TraditionalChineseReadInTraditionalChinese", "\xA5\x5C.mp3", 950,
+                           kKou + ".mp3"},
+        TrailBackslashCase{"JapaneseReadInCyrillic", "\x95\x5C.wav", 1251,
+                           kBullet + kReplaced + ".wav"}),
+    [](const auto& row) { return std::string(row.param.name); });
 
 // The code page of the wire for one test.
 class ScopedWireCodePage {

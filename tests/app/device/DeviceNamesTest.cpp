@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
-// Device names the program's code page cannot decode, long names, and folders larger than one
-// listing, as the recorder's file list shows them and its operations treat them.
+// Device names the program's code page cannot decode, names left out as unsafe, long names,
+// and folders larger than one listing, as the recorder's file list shows them and its
+// operations treat them.
 #include <QStandardItemModel>
 #include <QTest>
 #include <QTreeView>
@@ -92,6 +93,52 @@ TEST_F(KoreanRecorderTest, RenameSendsTheOriginalBytesOfTheOldName) {
 
     EXPECT_TRUE(m_boxes.empty());
     EXPECT_EQ(ReadBytes(AreaD() / "MP3" / "first.mp3"), m_first);
+}
+
+// A recorder set to Japanese, opened by a program in English: "表" is 0x95 0x5C in the
+// recorder's code page; 1252 reads 0x95 as "•" and would read 0x5C as a separator. "表.." ends
+// in a way up once that backslash separates: it is left out, and the folder's other files are
+// listed.
+class JapaneseRecorderTest : public DeviceBrowserTest {
+protected:
+    void SetUp() override {
+        SetRecorderIni("[Text]\nCodePage=932\n");
+        MakeFolder(AreaD() / "VOICE");
+        WriteBytes(AreaD() / "VOICE" / "\xE8\xA1\xA8.wav", m_hyou);
+        WriteBytes(AreaD() / "VOICE" / "\xE8\xA1\xA8..", "up");
+        WriteBytes(AreaD() / "VOICE" / "a.wav", "a");
+        ASSERT_NO_FATAL_FAILURE(StartProgram());
+        Frame().ListDeviceFolder(QStringLiteral("D:\\VOICE"));
+    }
+
+    const std::string m_hyou = PatternBytes(3000, 4);
+    const QString m_shown = QStringLiteral("\u2022\uFFFD.wav");
+};
+
+TEST_F(JapaneseRecorderTest, TheFolderShowsItsOtherFilesAndSaysNotAllAreListed) {
+    EXPECT_TRUE(m_boxes.empty());
+    EXPECT_EQ(ListNames(), (std::vector<QString>{"a.wav", m_shown}));
+    const QList<QStandardItem*> found = List().Model()->findItems(m_shown);
+    ASSERT_EQ(found.size(), 1);
+    EXPECT_EQ(found[0]->toolTip(), T("ETC", "IDS_NAME_BYTES") + " 95 5C 2E 77 61 76");
+    EXPECT_TRUE(List().StatusText().startsWith(T("STATE WINDOW", "IDS_NOT_ALL_LISTED") + " 3  2 " +
+                                               T("STATE WINDOW", "IDS_ITEM")))
+        << List().StatusText().toStdString();
+}
+
+TEST_F(JapaneseRecorderTest, UploadAndDeleteReachTheFileByItsBytes) {
+    Doc().SetPcPath(QString::fromStdString(PcFolder().string()));
+    SelectInList({m_shown});
+    ASSERT_TRUE(RunInList(cmd::kFileUpload));
+    ASSERT_TRUE(TickUntilIdle());
+    SelectInList({m_shown});
+    ASSERT_TRUE(RunInList(cmd::kFileDelete));
+    ASSERT_TRUE(TickUntilIdle());
+
+    EXPECT_EQ(EntryNames(PcFolder()), (std::vector<std::string>{m_shown.toStdString()}));
+    EXPECT_EQ(ReadBytes(PcFolder() / m_shown.toStdString()), m_hyou);
+    ASSERT_EQ(m_boxes.size(), 1u) << "only the question";
+    EXPECT_EQ(EntryNames(AreaD() / "VOICE"), (std::vector<std::string>{"a.wav", "\xE8\xA1\xA8.."}));
 }
 
 TEST_F(DeviceNamesTest, AFolderWithAnUndecodableNameOpensFromTheTree) {
