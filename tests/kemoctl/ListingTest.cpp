@@ -2,7 +2,14 @@
 // ls: "d|- SIZE YYYY-MM-DD HH:MM:SS NAME" per entry, "." and ".." left out.
 #include <gmock/gmock.h>
 
+#include <cstring>
+#include <sstream>
+
 #include "KemoctlHarness.h"
+#include "link/ListingFormat.h"
+#include "link/WireFormat.h"
+#include "tools/kemoctl/CommandContext.h"
+#include "tools/kemoctl/Commands.h"
 
 namespace kemo::kemoctl::test {
 namespace {
@@ -75,6 +82,60 @@ TEST_F(KemoctlTest, LsOfAMissingFolderFailsNamingIt) {
     EXPECT_THAT(run.ErrLines(), ElementsAre("kemoctl: ls: 'C:\\NONE': the recorder refused the "
                                             "request with result 5 (status 5)"));
 }
+
+// Listing data with names no emulated recorder lists: file i has size i + 1.
+std::vector<std::uint8_t> ListingOf(const std::vector<std::string>& names) {
+    std::vector<std::uint8_t> data(kListingPrefixBytes + names.size() * kListingRecordBytes, 0);
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        std::uint8_t* record = data.data() + kListingPrefixBytes + i * kListingRecordBytes;
+        std::memcpy(record, names[i].data(), names[i].size());
+        record[104] = 0x20;
+        wire::StoreWord(record + 112, static_cast<std::uint32_t>(i + 1));
+    }
+    return data;
+}
+
+struct UnsafeListingCase {
+    const char* name;
+    std::vector<std::string> names;
+    std::vector<std::string> lines;
+    std::string failure;
+};
+
+std::ostream& operator<<(std::ostream& out, const UnsafeListingCase& c) {
+    return out << c.name;
+}
+
+class LsUnsafeNameTest : public ::testing::TestWithParam<UnsafeListingCase> {};
+
+TEST_P(LsUnsafeNameTest, ListsTheOthersAndSaysHowManyWereLeftOut) {
+    const UnsafeListingCase& row = GetParam();
+    std::ostringstream out;
+    std::ostringstream err;
+    CommandContext context("ls", "", out, err, false, 1252);
+    const auto data = ListingOf(row.names);
+
+    const int status =
+        PrintListing(context, "D:\\", data, static_cast<std::uint32_t>(row.names.size()));
+
+    EXPECT_EQ(status, 1);
+    EXPECT_THAT(SplitLines(out.str()), ::testing::ElementsAreArray(row.lines));
+    EXPECT_THAT(SplitLines(err.str()), ElementsAre("kemoctl: ls: 'D:\\': " + row.failure));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Listings, LsUnsafeNameTest,
+    ::testing::Values(UnsafeListingCase{"OneSeparator",
+                                        {".", "..", "a.wav", "x\\..\\y", "b.wav"},
+                                        {"- 3 0000-00-00 00:00:00 a.wav",
+                                         "- 5 0000-00-00 00:00:00 b.wav"},
+                                        "1 entry with an unsafe name left out"},
+                      // DEL passes the listing's check but would reach the terminal.
+                      UnsafeListingCase{"SeveralKinds",
+                                        {"a/b", "c:d", "del\x7F", "\x95\\.wav", "e\x1B[2J"},
+                                        {"- 4 0000-00-00 00:00:00 \xE2\x80\xA2<5C>.wav"},
+                                        "4 entries with unsafe names left out"}),
+    [](const auto& row) { return std::string(row.param.name); });
 
 }  // namespace
 }  // namespace kemo::kemoctl::test

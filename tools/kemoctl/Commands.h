@@ -4,8 +4,10 @@
 // The commands. Each gets exactly the arguments after its name, already counted against the
 // command table, and returns the exit status.
 
+#include <cstdint>
 #include <span>
 #include <string>
+#include <string_view>
 
 #include "CommandContext.h"
 
@@ -17,6 +19,10 @@ int RunCheck(CommandContext& context, CommandArguments arguments);
 int RunInfo(CommandContext& context, CommandArguments arguments);
 int RunDf(CommandContext& context, CommandArguments arguments);
 int RunLs(CommandContext& context, CommandArguments arguments);
+// ls's output for listing data already received: a line per entry, then a failure line if
+// entries were left out for their names or the data carries fewer than the count.
+int PrintListing(CommandContext& context, std::string_view folder,
+                 std::span<const std::uint8_t> listing, std::uint32_t count);
 int RunPut(CommandContext& context, CommandArguments arguments);
 int RunGet(CommandContext& context, CommandArguments arguments);
 int RunMkdir(CommandContext& context, CommandArguments arguments);

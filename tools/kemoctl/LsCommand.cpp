@@ -50,36 +50,43 @@ int RunLs(CommandContext& context, CommandArguments arguments) {
         status != LinkStatus::Ok) {
         return context.FailLink(folder, status);
     }
+    return PrintListing(context, folder, std::span(listing->bytes.data(), listing->length), count);
+}
+
+int PrintListing(CommandContext& context, std::string_view folder,
+                 std::span<const std::uint8_t> listing, std::uint32_t count) {
     std::vector<ListingRecord> records;
-    const ListingParse parse =
-        ParseListing(std::span(listing->bytes.data(), listing->length), count, records);
+    const ListingParse parse = ParseListing(listing, count, records);
     if (parse == ListingParse::Malformed) {
-        return context.FailAbout(folder, "the recorder sent a damaged or unsafe listing");
+        return context.FailAbout(folder, "the recorder sent a damaged listing");
     }
-    // Every name is checked before any line is written, so one unsafe name withholds the
-    // whole listing and none reaches the terminal with a control character.
-    std::vector<std::string> lines;
-    lines.reserve(records.size());
+    // A name that could leave its folder or garble the terminal is left out; the others are
+    // listed, and the count says how many are missing.
+    std::size_t unsafe = parse == ListingParse::LeftOut ? count - records.size() : 0;
     for (const ListingRecord& record : records) {
         if (IsDotEntry(record.name)) {
             continue;
         }
         const std::string name = EscapedBytesAsHex(FromDeviceName(record.name, context.CodePage()));
         if (!IsBareName(name)) {
-            return context.FailAbout(folder, "the recorder listed an unsafe name");
+            ++unsafe;
+            continue;
         }
-        lines.push_back(EntryLine(record, name));
+        context.Out() << EntryLine(record, name) << '\n';
     }
-    for (const std::string& line : lines) {
-        context.Out() << line << '\n';
+    int status = kExitSuccess;
+    if (unsafe > 0) {
+        status = context.FailAbout(
+            folder, unsafe == 1 ? "1 entry with an unsafe name left out"
+                                : std::to_string(unsafe) + " entries with unsafe names left out");
     }
     if (parse == ListingParse::Cut) {
         // The count includes "." and "..", as the records do.
-        return context.FailAbout(folder, "the recorder announced " + std::to_string(count) +
-                                             " entries but the listing carries only " +
-                                             std::to_string(records.size()));
+        status = context.FailAbout(folder, "the recorder announced " + std::to_string(count) +
+                                               " entries but the listing carries only " +
+                                               std::to_string(records.size()));
     }
-    return kExitSuccess;
+    return status;
 }
 
 }  // namespace kemo::kemoctl
