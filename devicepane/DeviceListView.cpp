@@ -273,6 +273,14 @@ std::vector<QString> CTmListView::ShownNames() const {
     return LabelsOf(*m_model);
 }
 
+std::size_t CTmListView::FolderEntryCount() const {
+    const auto rows = static_cast<std::size_t>(m_model->rowCount());
+    if (m_rows.empty()) {
+        return rows;  // no folder's listing is shown
+    }
+    return std::max<std::size_t>(rows, m_frame.m_nFolderEntriesAnnounced);
+}
+
 QString CTmListView::GetItemPath(int row) const {
     if (row < 0 || row >= m_model->rowCount()) {
         return QString();
@@ -388,7 +396,7 @@ void CTmListView::StartNewFolder() {
     if (!m_frame.MayUseDevice()) {
         return;
     }
-    if (m_model->rowCount() >= 256) {
+    if (FolderEntryCount() >= 256) {
         ShowMessageBox(this, Text("MESSAGE_CAPTION", "IDS_FILE_NUMBER_ERROR"),
                        Text("LOADSTRING", "IDS_MSG_FILECOUNT_ERROR"), BoxIcon::Stop);
         return;

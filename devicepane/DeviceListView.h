@@ -7,6 +7,7 @@
 #include <QString>
 #include <QWidget>
 
+#include <cstddef>
 #include <vector>
 
 #include "app/CommandRouter.h"
@@ -52,6 +53,9 @@ public:
     int SelectedCount() const;
     // The names shown, in list order (tests and accessibility).
     std::vector<QString> ShownNames() const;
+    // The entries of the folder shown as the recorder counts them, for its limit of 256: the
+    // rows, or more when its listing carried fewer or left some out.
+    std::size_t FolderEntryCount() const;
     QString GetItemPath(int row) const;
     void SelectAll();
     void SelectByName(const QString& name);

@@ -556,7 +556,7 @@ bool CTSQView::OnCommand(int id) {
     switch (id) {
         case cmd::kFolderNew: {
             const auto tooMany = [this] {
-                if (m_frame.DeviceListView()->ShownNames().size() >= 256) {
+                if (m_frame.DeviceListView()->FolderEntryCount() >= 256) {
                     ShowMessageBox(this, Text("MESSAGE_CAPTION", "IDS_FILE_NUMBER_ERROR"),
                                    Text("LOADSTRING", "IDS_MSG_FILECOUNT_ERROR"), BoxIcon::Stop);
                     return true;

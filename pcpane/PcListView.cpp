@@ -376,7 +376,7 @@ void CPcListView::StartDownload() {
     if (!FreeSpaceReadable(free)) {
         return;
     }
-    if (m_frame.DeviceListView()->ShownNames().size() + files.size() > 256) {
+    if (m_frame.DeviceListView()->FolderEntryCount() + files.size() > 256) {
         ShowMessageBox(this, Text("MESSAGE_CAPTION", "IDS_FILE_NUMBER_ERROR"),
                        Text("LOADSTRING", "IDS_MSG_FILECOUNT_ERROR"), BoxIcon::Stop);
         return;

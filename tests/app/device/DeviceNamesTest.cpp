@@ -141,6 +141,31 @@ TEST_F(JapaneseRecorderTest, UploadAndDeleteReachTheFileByItsBytes) {
     EXPECT_EQ(EntryNames(AreaD() / "VOICE"), (std::vector<std::string>{"a.wav", "\xE8\xA1\xA8.."}));
 }
 
+class LeftOutCountTest : public DeviceBrowserTest,
+                         public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(LeftOutCountTest, AnEntryLeftOutStillCountsAgainstTheFolderLimit) {
+    SetRecorderIni("[Text]\nCodePage=932\n");
+    for (int i = 0; i < 255; ++i) {
+        WriteBytes(AreaC() / ("f" + std::to_string(1000 + i) + ".txt"), "");
+    }
+    WriteBytes(AreaC() / "\xE8\xA1\xA8..", "");
+    ASSERT_NO_FATAL_FAILURE(StartProgram());
+    ASSERT_EQ(ListNames().size(), 255u);
+
+    ASSERT_TRUE(std::string(GetParam()) == "Tree" ? RunInTree(cmd::kFolderNew)
+                                                  : RunInList(cmd::kFolderNew));
+    ASSERT_TRUE(TickUntilIdle());
+
+    ASSERT_EQ(m_boxes.size(), 1u);
+    EXPECT_EQ(m_boxes[0].caption, T("MESSAGE_CAPTION", "IDS_FILE_NUMBER_ERROR"));
+    EXPECT_EQ(m_boxes[0].text, T("LOADSTRING", "IDS_MSG_FILECOUNT_ERROR"));
+    EXPECT_EQ(EntryNames(AreaC()).size(), 256u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Panes, LeftOutCountTest, ::testing::Values("Tree", "List"),
+                         [](const auto& param) { return std::string(param.param); });
+
 TEST_F(DeviceNamesTest, AFolderWithAnUndecodableNameOpensFromTheTree) {
     SetRecorderIni("[Text]\nCodePage=949\n");
     WriteBytes(AreaC() / "\xEA\xB0\x82" / "inside.wav", "i");  // the folder "갂"

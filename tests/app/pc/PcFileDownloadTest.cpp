@@ -8,6 +8,7 @@
 #include "app/CommandIds.h"
 #include "app/MainFrame.h"
 #include "app/ZLDDoc.h"
+#include "devicepane/DeviceListView.h"
 #include "link/LinkFacade.h"
 #include "pcpane/PcListView.h"
 
@@ -107,6 +108,18 @@ TEST_F(PcFileDownloadTest, SixFilesInto250EntriesFillTheFolderTo256) {
     EXPECT_EQ(m_boxes, std::vector<Box>{});
     EXPECT_EQ(EntryNames(AreaD() / "VOICE").size(), 256u);
     EXPECT_TRUE(HoldsBytes(AreaD() / "VOICE" / "f5.bin", PatternBytes(1024, 5)));
+}
+
+TEST_F(PcFileDownloadTest, AnEntryTheListLeftOutCountsAgainstTheFolderLimit) {
+    // In code page 932 "表.." is 0x95 0x5C 0x2E 0x2E, which the program leaves out of the list.
+    MakeFiles(6, 1024);
+    fs::create_directories(AreaD() / "VOICE");
+    WriteBytes(AreaD() / "VOICE" / "\xE8\xA1\xA8..", "");
+    ASSERT_NO_FATAL_FAILURE(StartWith(250, "[Text]\nCodePage=932\n"));
+    ASSERT_EQ(Frame().DeviceListView()->ShownNames().size(), 250u);
+    ASSERT_NO_FATAL_FAILURE(SelectAllFiles(6));
+    Download();
+    ExpectRefused("IDS_FILE_NUMBER_ERROR", "IDS_MSG_FILECOUNT_ERROR");
 }
 
 TEST_F(PcFileDownloadTest, AKilobyteSumEqualToTheFreeSpacePasses) {
