@@ -252,6 +252,20 @@ void BM_FolderClick(benchmark::State& state) {
             << "recording " << i;
     }
     fs::create_directories(ws.Recorder() / "C" / "OTHER");
+    // kemoctl first: while the program runs, the recorder is its own and kemoctl is refused.
+    std::vector<double> commands;
+    const std::string ls = std::string("'") + KEMO_KEMOCTL + "' --emulated '" +
+                           ws.Recorder().string() + "' ls 'C:\\MANY' > /dev/null";
+    for (int round = 0; round < kClickRounds; ++round) {
+        const auto start = std::chrono::steady_clock::now();
+        if (std::system(ls.c_str()) != 0) {
+            state.SkipWithError("kemoctl ls failed");
+            return;
+        }
+        commands.push_back(
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+                .count());
+    }
     CZLDApp app(1033);
     StartOptions options;
     options.emulatedRecorder = ws.Recorder();
@@ -270,7 +284,6 @@ void BM_FolderClick(benchmark::State& state) {
         return;
     }
     std::vector<double> clicks;
-    std::vector<double> commands;
     std::vector<double> listings;
     for (auto _ : state) {
         for (int round = 0; round < kClickRounds; ++round) {
@@ -286,18 +299,6 @@ void BM_FolderClick(benchmark::State& state) {
                 state.SkipWithError("the click did not show the folder");
                 return;
             }
-        }
-        const std::string ls = std::string("'") + KEMO_KEMOCTL + "' --emulated '" +
-                               ws.Recorder().string() + "' ls 'C:\\MANY' > /dev/null";
-        for (int round = 0; round < kClickRounds; ++round) {
-            const auto start = std::chrono::steady_clock::now();
-            if (std::system(ls.c_str()) != 0) {
-                state.SkipWithError("kemoctl ls failed");
-                return;
-            }
-            commands.push_back(
-                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
-                    .count());
         }
         for (int round = 0; round < kClickRounds; ++round) {
             auto listing = std::make_unique<kemo::ListingBuffer>();
