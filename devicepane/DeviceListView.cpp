@@ -598,7 +598,8 @@ void CTmListView::OnDoubleClicked(int row) {
 }
 
 void CTmListView::UpOneLevel() {
-    const QString parent = ParentFolder(m_doc.GetDevicePath());
+    const QString left = m_doc.GetDevicePath();
+    const QString parent = ParentFolder(left);
     if (!m_doc.CheckBeforeDeviceCommand(this)) {
         return;
     }
@@ -613,6 +614,8 @@ void CTmListView::UpOneLevel() {
     if (node != nullptr) {
         tree->SelectNode(node);
     }
+    // As in a file manager, the folder just left is the one selected in its parent.
+    SelectEntry(left);
 }
 
 // ---- context menus and commands ---------------------------------------------------------------

@@ -174,10 +174,13 @@ TEST_F(DeviceListTest, UpOneLevelClimbsToTheStorageAndStopsThere) {
     EXPECT_EQ(Tree().currentItem(), a);
     EXPECT_EQ(Doc().GetDevicePath(), QStringLiteral("C:\\A"));
     EXPECT_EQ(ListNames(), (std::vector<QString>{"B"}));
+    EXPECT_EQ(List().SelectedPaths(), (std::vector<QString>{"C:\\A\\B"}))
+        << "the folder just left is the one selected";
 
     ASSERT_TRUE(RunInList(cmd::kFolderUp));
     EXPECT_EQ(Tree().currentItem(), Top(0));
     EXPECT_EQ(ListNames(), (std::vector<QString>{"A", "top.txt"}));
+    EXPECT_EQ(List().SelectedPaths(), (std::vector<QString>{"C:\\A"}));
 
     EXPECT_FALSE(RunInList(cmd::kFolderUp)) << "nothing is above a storage";
     EXPECT_EQ(Tree().currentItem(), Top(0));
