@@ -439,20 +439,24 @@ void CMainFrame::closeEvent(QCloseEvent* event) {
     // Leaving in the middle of a step would leave half a file behind on either side: the
     // user may have the operation stop after the file in progress, and the window then closes.
     event->ignore();
-    if (m_bQuitWhenStepEnds) {
+    if (m_bQuitWhenStepEnds || m_bQuitAfterInstall) {
         return;
     }
+    // A system installation stopped part way leaves a recorder that may not start: that one
+    // runs to its end before the window closes.
+    const bool install = InstallingSystem();
     // No step runs behind the question.
     const bool ticking = m_timer->isActive();
     const int period = m_timer->interval();
     StopTimer();
     const bool quit = ShowMessageBox(this, Text("MESSAGE_CAPTION", "IDS_QUIT_WHILE_BUSY"),
-                                     Text("LOADSTRING", "IDS_MSG_STOP_AND_QUIT"), BoxIcon::Question,
-                                     BoxButtons::YesNo) == BoxAnswer::Yes;
+                                     Text("LOADSTRING", install ? "IDS_MSG_QUIT_AFTER_INSTALL"
+                                                                : "IDS_MSG_STOP_AND_QUIT"),
+                                     BoxIcon::Question, BoxButtons::YesNo) == BoxAnswer::Yes;
     if (ticking) {
         StartTimer(period);
     }
-    m_bQuitWhenStepEnds = quit;
+    (install ? m_bQuitAfterInstall : m_bQuitWhenStepEnds) = quit;
 }
 
 }  // namespace kemo::app

@@ -205,6 +205,8 @@ private:
     // After the user chose to quit while an operation ran: ends it at this step's end and
     // closes the window. True when it did.
     bool QuitAtStepEnd();
+    // A system installation runs: its format, its folders or its files.
+    bool InstallingSystem() const;
     void StartTimer(int periodMs);
     void StopTimer();
     void ShowMessage(const char* captionKey, const char* textKey, BoxIcon icon);
@@ -247,6 +249,8 @@ private:
     CommandRouter& m_router;
     int m_nRequestsInFlight = 0;
     bool m_bQuitWhenStepEnds = false;
+    // The user chose to quit once the running system installation has put in its last file.
+    bool m_bQuitAfterInstall = false;
     QTimer* m_timer;                      // timer 1 of the scheduler; child of this window
     std::uint32_t m_progressShownAt = 0;  // tick count of the progress window's last read-out
     std::array<QLabel*, 4> m_statePanes{};

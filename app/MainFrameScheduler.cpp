@@ -187,6 +187,8 @@ void CMainFrame::EndOperation() {
     m_abDeleteIsFolder.clear();
     m_nDeleteIndex = 0;
     m_nPendingOp = kNoOperation;
+    // An installation that failed or was cancelled has no end left to wait for.
+    m_bQuitAfterInstall = false;
     SetIdle(true);
     activateWindow();
 }
@@ -197,6 +199,16 @@ bool CMainFrame::QuitAtStepEnd() {
     }
     EndOperation();
     return true;
+}
+
+bool CMainFrame::InstallingSystem() const {
+    if (!OperationRunning()) {
+        return false;
+    }
+    if (m_nPendingOp == kFormat) {
+        return m_nFormatTarget == 0 && m_bContinueAfterFormat == 1;
+    }
+    return (m_nPendingOp == kFolders || m_nPendingOp == kDownload) && m_nFollowUp == 6;
 }
 
 void CMainFrame::OnTimerTick() {
@@ -250,16 +262,21 @@ void CMainFrame::TickFormat() {
     if (r == LinkStatus::Running) {
         return;
     }
+    const bool quitAfterInstall = m_bQuitAfterInstall;
     EndOperation();
     if (r != LinkStatus::Ok) {
         ShowMessage("IDS_FORMATTING_HAS_FAILED", "IDS_MSG_NOTFORMAT", BoxIcon::Stop);
         return;
     }
     repaint();
-    // An SD card's default folders are part of its format: a quit asked meanwhile waits for
-    // them. A system installation stops after its format as it would after a file.
-    if (m_bContinueAfterFormat == 1 && (m_nFormatTarget == 1 || !m_bQuitWhenStepEnds)) {
+    // What follows a format is part of it: an SD card's default folders, an installation's
+    // system files. A quit asked meanwhile waits for them.
+    if (m_bContinueAfterFormat == 1) {
+        m_bQuitAfterInstall = quitAfterInstall;
         PostFormat(m_nFormatTarget);
+        if (!OperationRunning()) {
+            m_bQuitAfterInstall = false;  // no system files to put in: the box said why
+        }
     }
 }
 
@@ -522,6 +539,11 @@ void CMainFrame::FinishBatch(bool cancelled) {
     end.pcFolder = end.upload ? UploadedPcFolder() : QString();
     end.targetFolder = LastTargetFolder(*this);
     end.note = m_strBatchNote;
+    // The installation's last file is in: the quit asked meanwhile comes now, with no word of
+    // the success in between.
+    if (m_bQuitAfterInstall && !cancelled) {
+        m_bQuitWhenStepEnds = true;
+    }
     EndOperation();
     update();
     if (m_bQuitWhenStepEnds) {

@@ -1,12 +1,14 @@
 // SPDX-License-Identifier: MIT
 // The scheduler's main paths against the emulated recorder: what lands on the recorder's disk
 // and on the PC, what the progress window counts, and what the user is told at the end.
+#include <QApplication>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QPushButton>
 #include <QRegularExpression>
 
 #include <cstring>
+#include <map>
 #include <optional>
 #include <set>
 
@@ -416,6 +418,140 @@ TEST_F(SchedulerTest, CancelledSystemInstallationStopsAfterItsFileAndShowsWhatIs
     EXPECT_NE(tree->FindNodeByPath(QStringLiteral("C:\\system")), nullptr)
         << "the rebuilt tree shows the folder that was made";
 }
+
+// ---- quitting while the system files go in ----------------------------------------------------
+
+// Every folder and file under root by its path from there; a file with its size and a digest
+// of its bytes, short enough to read in a failure.
+std::map<std::string, std::string> TreeContents(const fs::path& root) {
+    std::map<std::string, std::string> contents;
+    if (!fs::is_directory(root)) {
+        return contents;
+    }
+    for (const auto& entry : fs::recursive_directory_iterator(root)) {
+        const std::string path = fs::relative(entry.path(), root).generic_string();
+        if (entry.is_directory()) {
+            contents[path] = "<folder>";
+            continue;
+        }
+        const std::string bytes = ReadBytes(entry.path());
+        contents[path] = std::to_string(bytes.size()) + " bytes, digest " +
+                         std::to_string(std::hash<std::string>{}(bytes));
+    }
+    return contents;
+}
+
+struct InstallQuitRow {
+    const char* name;
+    std::function<bool(const CMainFrame&)> phase;  // the moment the window is closed
+    BoxAnswer answer;
+};
+
+constexpr int kFormatOp = 0;
+constexpr int kFoldersOp = 1;
+
+class QuitDuringInstallationTest : public ShellTest,
+                                   public ::testing::WithParamInterface<InstallQuitRow> {
+protected:
+    void SetUp() override { QApplication::setQuitOnLastWindowClosed(false); }
+    void TearDown() override { QApplication::setQuitOnLastWindowClosed(true); }
+
+    Box Question() const {
+        return {CaptionOf("IDS_QUIT_WHILE_BUSY"), TextOf("IDS_MSG_QUIT_AFTER_INSTALL"),
+                BoxIcon::Question, BoxButtons::YesNo};
+    }
+};
+
+TEST_P(QuitDuringInstallationTest, TheWholeSystemFolderGoesInBeforeTheWindowCloses) {
+    const ScopedSystemFolder system;
+    WriteBytes(system.Path() / "boot.bin", PatternBytes(150'000, 50));
+    WriteBytes(system.Path() / "FONTS" / "latin.bin", PatternBytes(120'000, 51));
+    WriteBytes(system.Path() / "FONTS" / "ASIAN" / "hangul.bin", PatternBytes(90'000, 52));
+    WriteBytes(system.Path() / "SOUNDS" / "beep.wav", PatternBytes(60'000, 53));
+    WriteBytes(system.Path() / "setup.ini", "[System]\nVersion=2\n");
+    WriteBytes(AreaC() / "junk.txt", "left over");
+    ASSERT_NO_FATAL_FAILURE(Start());
+    const InstallQuitRow& row = GetParam();
+    AnswerBoxes({row.answer});
+
+    Frame().StartFormat(0, QStringLiteral("System"));
+    bool closed = false;
+    const auto closeAtThePhase = [&] {
+        if (!closed && row.phase(Frame())) {
+            closed = true;
+            Frame().close();
+            EXPECT_TRUE(Frame().isVisible()) << "open while the installation runs";
+        }
+    };
+    closeAtThePhase();
+    ASSERT_TRUE(RunScheduler(closeAtThePhase));
+    ASSERT_TRUE(closed) << "the phase came";
+
+    EXPECT_EQ(EntryNames(AreaC()), (Names{"system"}));
+    EXPECT_EQ(TreeContents(AreaC() / "system"), TreeContents(system.Path()));
+    EXPECT_FALSE(TimerRanBehindABox());
+    if (row.answer == BoxAnswer::Yes) {
+        EXPECT_FALSE(Frame().isVisible());
+        EXPECT_EQ(Boxes(), std::vector<Box>{Question()})
+            << "nothing more is said before the window closes";
+    } else {
+        EXPECT_TRUE(Frame().isVisible());
+        EXPECT_EQ(Boxes(),
+                  (std::vector<Box>{Question(),
+                                    {CaptionOf("IDS_FACTORY_DEFAULT"),
+                                     TextOf("IDS_MSG_SYSTEMINIT_SUCCESS"), BoxIcon::Information}}));
+        EXPECT_EQ(Frame().m_bIdle, 1);
+    }
+}
+
+TEST_F(QuitDuringInstallationTest, AFailureAfterYesEndsTheInstallationWithItsBoxAndNoQuit) {
+    const ScopedSystemFolder system;
+    WriteBytes(system.Path() / "a.bin", PatternBytes(200'000, 54));
+    WriteBytes(system.Path() / "b.bin", PatternBytes(200'000, 55));
+    ASSERT_NO_FATAL_FAILURE(Start());
+
+    Frame().StartFormat(0, QStringLiteral("System"));
+    bool closed = false;
+    ASSERT_TRUE(RunScheduler([&] {
+        if (!closed && Frame().m_pProgressDlg) {
+            closed = true;
+            Frame().close();
+            PullCable();
+        }
+    }));
+    ASSERT_TRUE(closed);
+
+    EXPECT_TRUE(Frame().isVisible());
+    EXPECT_EQ(Boxes(), (std::vector<Box>{Question(),
+                                         {CaptionOf("IDS_DOWNLoADING_HAS_FAILED"),
+                                          TextOf("IDS_MSG_NOTFILEDOWNLOAD"), BoxIcon::Stop}}));
+    EXPECT_FALSE(Frame().OperationRunning());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Phases, QuitDuringInstallationTest,
+    ::testing::Values(InstallQuitRow{"YesWhileFormatting",
+                                     [](const CMainFrame& frame) {
+                                         return frame.m_nPendingOp == kFormatOp;
+                                     },
+                                     BoxAnswer::Yes},
+                      InstallQuitRow{"YesWhileMakingFolders",
+                                     [](const CMainFrame& frame) {
+                                         return frame.m_nPendingOp == kFoldersOp &&
+                                                frame.m_nFolderIndex == 2;
+                                     },
+                                     BoxAnswer::Yes},
+                      InstallQuitRow{"YesWhileCopyingFiles",
+                                     [](const CMainFrame& frame) {
+                                         return frame.m_pProgressDlg && frame.m_nTransferIndex == 1;
+                                     },
+                                     BoxAnswer::Yes},
+                      InstallQuitRow{"NoWhileCopyingFiles",
+                                     [](const CMainFrame& frame) {
+                                         return frame.m_pProgressDlg && frame.m_nTransferIndex == 1;
+                                     },
+                                     BoxAnswer::No}),
+    [](const ::testing::TestParamInfo<InstallQuitRow>& row) { return row.param.name; });
 
 TEST_F(SchedulerTest, SystemFolderIsFoundWhateverTheCaseOfItsName) {
     const ScopedSystemFolder system("system");
