@@ -8,6 +8,7 @@
 #include <QMainWindow>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 
 #include <array>
 #include <cstdint>
@@ -157,6 +158,9 @@ public:
     void ShowQueueFullMessage();
     // Tells what a batch left out (its batch note); nothing when the note is empty.
     void ShowBatchNote(const QString& note);
+    // One paragraph more of the batch note: the text of `textKey`, then the names a line
+    // each. Nothing when no name is given.
+    void AddToBatchNote(const char* textKey, const QStringList& names);
 
     // One scheduler step, as the timer runs it.
     void OnTimerTick();

@@ -36,6 +36,12 @@ constexpr std::uint32_t kTransferSliceMs = 10;
 constexpr int kTransferTimerMs = 0;
 constexpr std::uint32_t kProgressReadOutMs = 50;
 
+// What follows a folder queue: files to transfer (a download, a folder download, a system
+// installation), or only the folders themselves (a new folder, a format's default folders).
+bool TransfersFollow(int followUp) {
+    return followUp != 0 && followUp != 1 && followUp != 7;
+}
+
 // The folder that received the batch's last file, or empty when nothing was queued.
 QString LastTargetFolder(const CMainFrame& frame) {
     const bool upload = frame.m_nPendingOp == kUpload;
@@ -99,6 +105,17 @@ void CMainFrame::ClearTransferQueue() {
 
 void CMainFrame::ShowQueueFullMessage() {
     ShowMessage("IDS_FILE_NUMBER_ERROR", "IDS_MSG_TOO_MANY_ITEMS", BoxIcon::Stop);
+}
+
+void CMainFrame::AddToBatchNote(const char* textKey, const QStringList& names) {
+    if (names.isEmpty()) {
+        return;
+    }
+    if (!m_strBatchNote.isEmpty()) {
+        m_strBatchNote += QStringLiteral("\n\n");
+    }
+    m_strBatchNote +=
+        Text("LOADSTRING", textKey) + QLatin1Char('\n') + names.join(QLatin1Char('\n'));
 }
 
 void CMainFrame::ShowBatchNote(const QString& note) {
@@ -359,8 +376,7 @@ void CMainFrame::StartOperation(int redraw, int pendingState, int followUp) {
     m_nPendingOp = pendingState;
     // A transfer into folders that need not be made goes straight to its progress window; a
     // wait window opened and closed at once would only cost two repaints of the whole frame.
-    const bool batch = followUp != 0 && followUp != 1 && followUp != 7;
-    if (pendingState == kFolders && batch && m_nFolderIndex >= FolderCount()) {
+    if (pendingState == kFolders && TransfersFollow(followUp) && m_nFolderIndex >= FolderCount()) {
         m_aFolderQueue.clear();
         m_nFolderIndex = 0;
         FolderQueueDone(QString());
@@ -440,7 +456,7 @@ void CMainFrame::TickFolder() {
 
 void CMainFrame::FolderQueueDone(const QString& last) {
     CDeviceTreeCtrl* tree = m_deviceTree->Tree();
-    if (m_nFollowUp == 0 || m_nFollowUp == 1 || m_nFollowUp == 7) {
+    if (!TransfersFollow(m_nFollowUp)) {
         EndOperation();  // what follows reads the recorder as any idle step would
     }
     switch (m_nFollowUp) {

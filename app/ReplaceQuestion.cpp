@@ -160,15 +160,7 @@ bool ConfirmReplacements(CMainFrame& frame, bool download) {
     frame.m_aTransferPcPath = std::move(pcPaths);
     frame.m_aTransferDevicePath = std::move(devicePaths);
     frame.m_nTransferTotal -= std::min(skippedBytes, frame.m_nTransferTotal);
-    if (!notFiles.isEmpty()) {
-        // One more paragraph of the note the batch ends with.
-        QString& note = frame.m_strBatchNote;
-        if (!note.isEmpty()) {
-            note += QStringLiteral("\n\n");
-        }
-        note += Text("LOADSTRING", "IDS_MSG_SKIPPED_NOT_A_FILE") + QLatin1Char('\n') +
-                notFiles.join(QLatin1Char('\n'));
-    }
+    frame.AddToBatchNote("IDS_MSG_SKIPPED_NOT_A_FILE", notFiles);
     return true;
 }
 

@@ -334,19 +334,6 @@ QString CPcListView::RelativeName(const QString& path) const {
     return QDir(m_doc.GetPcPath()).relativeFilePath(path);
 }
 
-QString CPcListView::SkippedNote(const QStringList& empty, const QStringList& links) {
-    QStringList parts;
-    if (!empty.isEmpty()) {
-        parts << Text("LOADSTRING", "IDS_MSG_SKIPPED_EMPTY_FILES") + QLatin1Char('\n') +
-                     empty.join(QLatin1Char('\n'));
-    }
-    if (!links.isEmpty()) {
-        parts << Text("LOADSTRING", "IDS_MSG_SKIPPED_LINKS") + QLatin1Char('\n') +
-                     links.join(QLatin1Char('\n'));
-    }
-    return parts.join(QStringLiteral("\n\n"));
-}
-
 void CPcListView::StartDownload() {
     if (!DeviceReady(true) || m_model->rowCount() == 0) {
         return;
@@ -395,7 +382,8 @@ void CPcListView::StartDownload() {
         m_frame.QueueTransfer(file.filePath(), EnsureTrailingBackslash(target) + file.fileName(),
                               static_cast<std::uint64_t>(file.size()));
     }
-    m_frame.m_strBatchNote = SkippedNote(empty, {});
+    m_frame.m_strBatchNote.clear();
+    m_frame.AddToBatchNote("IDS_MSG_SKIPPED_EMPTY_FILES", empty);
     StartQueuedDownload(1, 2);
 }
 
@@ -508,7 +496,9 @@ void CPcListView::StartFolderDownload() {
         m_frame.QueueTransfer(pc, device, 0);
     }
     m_frame.m_nTransferTotal = plan.bytes;
-    m_frame.m_strBatchNote = SkippedNote(plan.empty, plan.links);
+    m_frame.m_strBatchNote.clear();
+    m_frame.AddToBatchNote("IDS_MSG_SKIPPED_EMPTY_FILES", plan.empty);
+    m_frame.AddToBatchNote("IDS_MSG_SKIPPED_LINKS", plan.links);
     StartQueuedDownload(0, 4);
 }
 

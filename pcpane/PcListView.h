@@ -95,8 +95,6 @@ private:
     bool EnqueueFolderTree(const QString& pcFolder, const QString& deviceFolder,
                            FolderPlan& plan) const;
     QString RelativeName(const QString& path) const;
-    // The end message of a download that left something out; empty when nothing was.
-    static QString SkippedNote(const QStringList& empty, const QStringList& links);
     // To the Trash where the volume has one, unless asked to delete for good.
     void StartDelete(bool permanently);
     // Opens the folder of the row (double-click, Enter): the tree walks to it and lists it.
