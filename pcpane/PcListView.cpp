@@ -368,7 +368,9 @@ void CPcListView::StartDownload() {
                        Text("LOADSTRING", "IDS_MSG_FILECOUNT_ERROR"), BoxIcon::Stop);
         return;
     }
-    if (totalKb == 0) {
+    // Files under a kilobyte each add up to 0 KB but are not empty: only a selection with
+    // nothing to send at all is refused for its size.
+    if (files.empty()) {
         RefuseSize("IDS_MSG_DOWNLOAD_0_SIZE");
         return;
     }

@@ -83,10 +83,23 @@ TEST_F(PcFileDownloadTest, SendsTheSelectedFilesIntoTheDeviceFolder) {
     }
 }
 
-TEST_F(PcFileDownloadTest, ThreeFilesOf300BytesAddUpToZeroKilobytesAndAreRefused) {
+TEST_F(PcFileDownloadTest, ThreeFilesOf300BytesAreSentThoughTheyRoundDownToZeroKilobytes) {
     MakeFiles(3, 300);
     ASSERT_NO_FATAL_FAILURE(StartWith(0));
     ASSERT_NO_FATAL_FAILURE(SelectAllFiles(3));
+    Download();
+    ASSERT_TRUE(RunScheduler());
+    EXPECT_EQ(m_boxes, std::vector<Box>{});
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_TRUE(HoldsBytes(AreaD() / "VOICE" / ("f" + std::to_string(i) + ".bin"),
+                               PatternBytes(300, i)));
+    }
+}
+
+TEST_F(PcFileDownloadTest, ASelectionOfEmptyFilesOnlyHasNothingToSendAndIsRefused) {
+    MakeFiles(2, 0);
+    ASSERT_NO_FATAL_FAILURE(StartWith(0));
+    ASSERT_NO_FATAL_FAILURE(SelectAllFiles(2));
     Download();
     ExpectRefused("IDS_DATA_SIZE_ERRROR", "IDS_MSG_DOWNLOAD_0_SIZE");
 }
