@@ -22,6 +22,9 @@ public:
     std::ostream& Err() { return m_err; }
     bool ShowProgress() const { return m_showProgress; }
     int CodePage() const { return m_codePage; }
+    // Whether put may replace another entry that its cut name lands on.
+    bool ReplaceExisting() const { return m_replaceExisting; }
+    void SetReplaceExisting(bool replace) { m_replaceExisting = replace; }
 
     // "kemoctl: COMMAND: MESSAGE"; returns the failure exit status.
     int Fail(std::string_view message);
@@ -51,6 +54,7 @@ private:
     std::ostream& m_err;
     bool m_showProgress;
     int m_codePage;
+    bool m_replaceExisting = false;
 };
 
 // 'TEXT' as failure lines show a name.

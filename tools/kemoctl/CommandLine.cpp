@@ -41,6 +41,10 @@ CommandLineParse ParseCommandLine(std::span<const std::string> arguments) {
         if (argument.rfind("--", 0) != 0) {
             break;
         }
+        if (argument == "--replace") {
+            line.replace = true;
+            continue;
+        }
         // "--option value" and "--option=value" mean the same.
         const std::size_t equals = argument.find('=');
         const std::string option = argument.substr(0, equals);
@@ -99,13 +103,16 @@ std::string VersionText() {
 
 std::string UsageText() {
     std::string text =
-        "usage: kemoctl [--emulated DIR] [--trace FILE] [--codepage N] COMMAND ARGS...\n"
+        "usage: kemoctl [--emulated DIR] [--trace FILE] [--codepage N] [--replace] COMMAND "
+        "ARGS...\n"
         "       kemoctl --help | --version\n"
         "\n"
         "options (also written --option=VALUE):\n"
         "  --emulated DIR  talk to an emulated recorder kept in DIR (DIR/C, DIR/D)\n"
         "  --trace FILE    write every channel call to FILE\n"
         "  --codepage N    code page of names on the recorder (default: from the locale)\n"
+        "  --replace       put may replace the entry its name lands on once cut to 38\n"
+        "                  characters\n"
         "\n"
         "commands:\n";
     for (const CommandEntry& command : AllCommands()) {

@@ -21,6 +21,7 @@ struct CommandLine {
     std::optional<std::string> emulatedRoot;
     std::optional<std::string> traceFile;
     std::optional<int> codePage;
+    bool replace = false;                   // put may replace the entry a cut name lands on
     const CommandEntry* command = nullptr;  // set unless help or version
     std::vector<std::string> arguments;
 };

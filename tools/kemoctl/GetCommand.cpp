@@ -13,6 +13,7 @@
 
 #include "Commands.h"
 #include "ExitStatus.h"
+#include "ParentListing.h"
 #include "ProgressBar.h"
 #include "link/LinkFacade.h"
 
@@ -78,6 +79,8 @@ int RunGet(CommandContext& context, CommandArguments arguments) {
     if (!context.Attach()) {
         return kExitFailure;
     }
+    // The entry goes back under the bytes the recorder lists it by, not a cut of them.
+    ListParentFolder(*wirePath);
     if (const LinkStatus status = ReceiveFile(context, pcPath, *wirePath);
         status != LinkStatus::Ok) {
         return context.FailLink(devicePath, status);

@@ -88,6 +88,7 @@ int RunKemoctl(std::span<const std::string> arguments, std::ostream& out, std::o
         const LinkSession session;
         CommandContext context(line.command->name, CommandUsageLine(*line.command), out, err,
                                stderrIsTerminal, codePage);
+        context.SetReplaceExisting(line.replace);
         status = line.command->run(context, line.arguments);
     }
     observing.reset();
