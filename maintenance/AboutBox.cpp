@@ -10,7 +10,7 @@
 
 #include <cstring>
 
-#include "Texts.h"
+#include "app/texts/Texts.h"
 #include "link/DeviceText.h"
 #include "link/LinkFacade.h"
 

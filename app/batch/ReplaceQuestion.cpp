@@ -10,12 +10,12 @@
 #include <span>
 #include <vector>
 
-#include "DeviceNameText.h"
-#include "MainFrame.h"
-#include "MessageBox.h"
-#include "PathHelpers.h"
-#include "Texts.h"
-#include "ZLDDoc.h"
+#include "app/frame/MainFrame.h"
+#include "app/frame/ZLDDoc.h"
+#include "app/paths/PathHelpers.h"
+#include "app/texts/DeviceNameText.h"
+#include "app/texts/Texts.h"
+#include "app/windows/MessageBox.h"
 #include "link/DeviceText.h"
 #include "link/LinkFacade.h"
 #include "link/ListingFormat.h"

@@ -7,7 +7,7 @@
 #include <QVariantMap>
 #include <QWidget>
 
-#include "Texts.h"
+#include "app/texts/Texts.h"
 
 namespace kemo::app {
 

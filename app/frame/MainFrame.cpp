@@ -15,15 +15,15 @@
 #include <QToolBar>
 #include <QToolButton>
 
-#include "Accessibility.h"
 #include "CommandIds.h"
-#include "DropCommands.h"
-#include "MessageBox.h"
 #include "RecorderWatcher.h"
-#include "SizeFormat.h"
-#include "Texts.h"
-#include "ToolbarIcons.h"
 #include "ZLDDoc.h"
+#include "app/desktop/ToolbarIcons.h"
+#include "app/startup/DropCommands.h"
+#include "app/texts/Texts.h"
+#include "app/windows/Accessibility.h"
+#include "app/windows/MessageBox.h"
+#include "app/windows/SizeFormat.h"
 #include "devicepane/DeviceListView.h"
 #include "devicepane/DeviceTreeView.h"
 #include "link/DeviceText.h"

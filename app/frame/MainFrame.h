@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "CommandRouter.h"
-#include "MessageBox.h"
+#include "app/windows/MessageBox.h"
 #include "link/LinkStatus.h"
 #include "link/LinkTypes.h"
 

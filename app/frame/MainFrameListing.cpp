@@ -3,12 +3,12 @@
 // expand buttons, and the name checks before a new folder or a rename read from the device.
 #include <QTreeWidgetItem>
 
-#include "DeviceNameText.h"
 #include "MainFrame.h"
-#include "MessageBox.h"
-#include "PathHelpers.h"
-#include "Texts.h"
 #include "ZLDDoc.h"
+#include "app/paths/PathHelpers.h"
+#include "app/texts/DeviceNameText.h"
+#include "app/texts/Texts.h"
+#include "app/windows/MessageBox.h"
 #include "devicepane/DeviceListView.h"
 #include "devicepane/DeviceTreeView.h"
 #include "link/DeviceText.h"

@@ -6,15 +6,15 @@
 #include <QFileInfo>
 #include <QTimer>
 
-#include "DesktopNotifier.h"
-#include "DeviceNameText.h"
 #include "MainFrame.h"
-#include "MessageBox.h"
-#include "PathHelpers.h"
-#include "Texts.h"
-#include "TransferProgressDlg.h"
-#include "WaitWnd.h"
 #include "ZLDDoc.h"
+#include "app/desktop/DesktopNotifier.h"
+#include "app/paths/PathHelpers.h"
+#include "app/texts/DeviceNameText.h"
+#include "app/texts/Texts.h"
+#include "app/windows/MessageBox.h"
+#include "app/windows/TransferProgressDlg.h"
+#include "app/windows/WaitWnd.h"
 #include "devicepane/DeviceListView.h"
 #include "devicepane/DeviceTreeView.h"
 #include "link/DeviceText.h"

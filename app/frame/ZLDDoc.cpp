@@ -10,9 +10,9 @@
 
 #include "CommandIds.h"
 #include "MainFrame.h"
-#include "MessageBox.h"
-#include "PathHelpers.h"
-#include "Texts.h"
+#include "app/paths/PathHelpers.h"
+#include "app/texts/Texts.h"
+#include "app/windows/MessageBox.h"
 #include "devicepane/DeviceListView.h"
 #include "devicepane/DeviceTreeView.h"
 #include "link/LinkFacade.h"

@@ -8,8 +8,8 @@
 
 #include <algorithm>
 
-#include "TextCatalog.h"
-#include "Texts.h"
+#include "app/texts/TextCatalog.h"
+#include "app/texts/Texts.h"
 
 namespace kemo::app {
 

@@ -9,13 +9,13 @@
 
 #include <algorithm>
 
-#include "CommandIds.h"
-#include "DragAndDrop.h"
-#include "MainFrame.h"
-#include "MessageBox.h"
-#include "PathHelpers.h"
-#include "Texts.h"
-#include "ZLDDoc.h"
+#include "app/frame/CommandIds.h"
+#include "app/frame/MainFrame.h"
+#include "app/frame/ZLDDoc.h"
+#include "app/lists/DragAndDrop.h"
+#include "app/paths/PathHelpers.h"
+#include "app/texts/Texts.h"
+#include "app/windows/MessageBox.h"
 #include "devicepane/DeviceListView.h"
 #include "devicepane/DeviceTreeView.h"
 #include "pcpane/PcListView.h"

@@ -13,8 +13,8 @@
 #include <optional>
 #include <string>
 
-#include "CommandRouter.h"
-#include "TextCatalog.h"
+#include "app/frame/CommandRouter.h"
+#include "app/texts/TextCatalog.h"
 
 namespace kemo {
 class ChannelTraceFile;

@@ -8,7 +8,7 @@
 #include <QWidget>
 
 #include "CaptionStrip.h"
-#include "Texts.h"
+#include "app/texts/Texts.h"
 
 namespace kemo::app {
 

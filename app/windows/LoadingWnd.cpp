@@ -7,9 +7,9 @@
 
 #include <climits>
 
-#include "Texts.h"
 #include "WindowFont.h"
 #include "WindowPlacement.h"
+#include "app/texts/Texts.h"
 
 namespace kemo::app {
 namespace {

@@ -5,7 +5,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 
-#include "Texts.h"
+#include "app/texts/Texts.h"
 
 namespace kemo::app {
 namespace {

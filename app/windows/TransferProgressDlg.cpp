@@ -12,13 +12,13 @@
 #include <algorithm>
 
 #include "Accessibility.h"
-#include "PathHelpers.h"
 #include "SizeFormat.h"
 #include "StripAnimation.h"
 #include "TextShortening.h"
-#include "Texts.h"
 #include "WindowFont.h"
 #include "WindowPlacement.h"
+#include "app/paths/PathHelpers.h"
+#include "app/texts/Texts.h"
 #include "platform/Clock.h"
 
 namespace kemo::app {

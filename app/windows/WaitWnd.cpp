@@ -8,9 +8,9 @@
 
 #include "FrameStrip.h"
 #include "TextShortening.h"
-#include "Texts.h"
 #include "WindowFont.h"
 #include "WindowPlacement.h"
+#include "app/texts/Texts.h"
 
 namespace kemo::app {
 namespace {
