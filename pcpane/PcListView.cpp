@@ -29,6 +29,7 @@
 #include "app/batch/ReplaceQuestion.h"
 #include "app/frame/CommandIds.h"
 #include "app/frame/MainFrame.h"
+#include "app/frame/RecorderWatcher.h"
 #include "app/frame/ZLDDoc.h"
 #include "app/lists/DragAndDrop.h"
 #include "app/lists/ItemLists.h"
@@ -291,8 +292,8 @@ bool CPcListView::DeviceReady(bool resetWhenGone) {
         if (resetWhenGone) {
             m_doc.ResetDevicePanes();
         }
-        ShowMessageBox(this, Text("MESSAGE_CAPTION", "IDS_COMMNICATION_ERROR"),
-                       Text("LOADSTRING", "IDS_MSG_NOTCONNETED"), BoxIcon::Stop);
+        ShowMessageBox(this, Text("MESSAGE_CAPTION", "IDS_COMMNICATION_ERROR"), NotConnectedText(),
+                       BoxIcon::Stop);
         return false;
     }
     if (DownloadFolder().isEmpty()) {
@@ -320,8 +321,8 @@ bool CPcListView::FreeSpaceReadable(std::optional<std::uint64_t> free) {
     if (free) {
         return true;
     }
-    ShowMessageBox(this, Text("MESSAGE_CAPTION", "IDS_COMMNICATION_ERROR"),
-                   Text("LOADSTRING", "IDS_MSG_NOTCONNETED"), BoxIcon::Stop);
+    ShowMessageBox(this, Text("MESSAGE_CAPTION", "IDS_COMMNICATION_ERROR"), NotConnectedText(),
+                   BoxIcon::Stop);
     return false;
 }
 

@@ -8,9 +8,20 @@
 
 #include "MainFrame.h"
 #include "ZLDDoc.h"
+#include "app/texts/Texts.h"
 #include "platform/stack/DeviceRuntime.h"
+#include "platform/usb/UsbDevice.h"
 
 namespace kemo::app {
+
+bool RecorderHeldElsewhere() {
+    return stack::DeviceRuntime::Instance().RecorderProblem() == usb::kRecorderInUseText;
+}
+
+QString NotConnectedText() {
+    return Text("LOADSTRING",
+                RecorderHeldElsewhere() ? "IDS_MSG_RECORDER_IN_USE" : "IDS_MSG_NOTCONNETED");
+}
 
 RecorderWatcher::RecorderWatcher(CMainFrame& frame)
     : QObject(&frame), m_frame(frame), m_timer(new QTimer(this)), m_known(StartedRecorders()) {
