@@ -7,10 +7,21 @@
 #include <algorithm>
 
 #include "MainFrame.h"
+#include "Texts.h"
 #include "ZLDDoc.h"
 #include "platform/stack/DeviceRuntime.h"
+#include "platform/usb/UsbDevice.h"
 
 namespace kemo::app {
+
+bool RecorderHeldElsewhere() {
+    return stack::DeviceRuntime::Instance().RecorderProblem() == usb::kRecorderInUseText;
+}
+
+QString NotConnectedText() {
+    return Text("LOADSTRING",
+                RecorderHeldElsewhere() ? "IDS_MSG_RECORDER_IN_USE" : "IDS_MSG_NOTCONNETED");
+}
 
 RecorderWatcher::RecorderWatcher(CMainFrame& frame)
     : QObject(&frame), m_frame(frame), m_timer(new QTimer(this)), m_known(StartedRecorders()) {

@@ -9,6 +9,7 @@
 // modal box waits for the user, a change is only noted and acted on once both are over.
 
 #include <QObject>
+#include <QString>
 
 #include <string>
 #include <vector>
@@ -18,6 +19,12 @@ class QTimer;
 namespace kemo::app {
 
 class CMainFrame;
+
+// A recorder is plugged in, but another program holds it.
+bool RecorderHeldElsewhere();
+// What a box says when the recorder does not answer: a recorder another program holds is in
+// use, not unplugged, and the user is told so.
+QString NotConnectedText();
 
 class RecorderWatcher : public QObject {
     Q_OBJECT

@@ -12,6 +12,7 @@
 #include "MainFrame.h"
 #include "MessageBox.h"
 #include "PathHelpers.h"
+#include "RecorderWatcher.h"
 #include "Texts.h"
 #include "devicepane/DeviceListView.h"
 #include "devicepane/DeviceTreeView.h"
@@ -161,8 +162,8 @@ bool CZLDDoc::CheckBeforeDeviceCommand(QWidget* parent) {
         return true;
     }
     ResetDevicePanes();
-    ShowMessageBox(parent, Text("MESSAGE_CAPTION", "IDS_COMMNICATION_ERROR"),
-                   Text("LOADSTRING", "IDS_MSG_NOTCONNETED"), BoxIcon::Stop);
+    ShowMessageBox(parent, Text("MESSAGE_CAPTION", "IDS_COMMNICATION_ERROR"), NotConnectedText(),
+                   BoxIcon::Stop);
     return false;
 }
 
@@ -185,8 +186,7 @@ void CZLDDoc::RebuildDeviceSide(bool tellWhenNotConnected) {
     m_pDeviceListView->DeleteAllItems();
     if (!connected) {
         if (tellWhenNotConnected) {
-            ShowMessageBox(m_pMainFrame, QStringLiteral("KEMO"),
-                           Text("LOADSTRING", "IDS_MSG_NOTCONNETED"), BoxIcon::Stop);
+            ShowMessageBox(m_pMainFrame, QStringLiteral("KEMO"), NotConnectedText(), BoxIcon::Stop);
         }
         return;
     }

@@ -15,6 +15,7 @@
 #include "app/MainFrame.h"
 #include "app/MessageBox.h"
 #include "app/PathHelpers.h"
+#include "app/RecorderWatcher.h"
 #include "app/Texts.h"
 #include "app/ZLDDoc.h"
 #include "link/LinkFacade.h"
@@ -321,7 +322,7 @@ void CDeviceTreeCtrl::OnSelectionChanged(QTreeWidgetItem* node) {
             m_frame.DeviceListView()->UpdateStatusStrip();
             ShowStorageInfo(letter);
             ShowMessageBox(this, Text("MESSAGE_CAPTION", "IDS_KEMO_CONNECTION_CHECK"),
-                           Text("LOADSTRING", "IDS_MSG_NOTCONNETED"), BoxIcon::Stop);
+                           NotConnectedText(), BoxIcon::Stop);
         }
         return;
     }
@@ -482,8 +483,10 @@ void CTSQView::SetCaptionIcon(bool active) {
 }
 
 QString CTSQView::HeaderFor(bool connected) {
-    return Text("KEMO ROOT", "IDS_KEMO_DEVICE") +
-           Text("KEMO ROOT", connected ? "IDS_CONNECTED" : "IDS_NOT_CONNECTED");
+    const char* state = connected                 ? "IDS_CONNECTED"
+                        : RecorderHeldElsewhere() ? "IDS_IN_USE_ELSEWHERE"
+                                                  : "IDS_NOT_CONNECTED";
+    return Text("KEMO ROOT", "IDS_KEMO_DEVICE") + Text("KEMO ROOT", state);
 }
 
 void CTSQView::DrawHeader(bool connected) {

@@ -32,6 +32,7 @@
 #include "app/MainFrame.h"
 #include "app/MessageBox.h"
 #include "app/PathHelpers.h"
+#include "app/RecorderWatcher.h"
 #include "app/ReplaceQuestion.h"
 #include "app/SizeFormat.h"
 #include "app/Texts.h"
@@ -291,8 +292,8 @@ bool CPcListView::DeviceReady(bool resetWhenGone) {
         if (resetWhenGone) {
             m_doc.ResetDevicePanes();
         }
-        ShowMessageBox(this, Text("MESSAGE_CAPTION", "IDS_COMMNICATION_ERROR"),
-                       Text("LOADSTRING", "IDS_MSG_NOTCONNETED"), BoxIcon::Stop);
+        ShowMessageBox(this, Text("MESSAGE_CAPTION", "IDS_COMMNICATION_ERROR"), NotConnectedText(),
+                       BoxIcon::Stop);
         return false;
     }
     if (DownloadFolder().isEmpty()) {
@@ -320,8 +321,8 @@ bool CPcListView::FreeSpaceReadable(std::optional<std::uint64_t> free) {
     if (free) {
         return true;
     }
-    ShowMessageBox(this, Text("MESSAGE_CAPTION", "IDS_COMMNICATION_ERROR"),
-                   Text("LOADSTRING", "IDS_MSG_NOTCONNETED"), BoxIcon::Stop);
+    ShowMessageBox(this, Text("MESSAGE_CAPTION", "IDS_COMMNICATION_ERROR"), NotConnectedText(),
+                   BoxIcon::Stop);
     return false;
 }
 

@@ -153,6 +153,11 @@ void DeviceBrowserTest::Plug() {
         recorder::LoadRecorderConfig(m_recorderRoot, m_codePage));
 }
 
+void DeviceBrowserTest::Remove() {
+    Unplug();
+    m_recorder.reset();
+}
+
 recorder::FaultPlan& DeviceBrowserTest::Faults() {
     return m_recorder->Recorder().Faults();
 }
