@@ -18,7 +18,7 @@ struct ProcessRun {
 };
 
 // Runs argv (the program's path first) to its end, its stdout and stderr collected; status is
-// the exit code, 128 + signal for a signal.
-ProcessRun RunProcess(const std::vector<std::string>& argv);
+// the exit code, 128 + signal for a signal. input is its standard input, which then ends.
+ProcessRun RunProcess(const std::vector<std::string>& argv, const std::string& input = {});
 
 }  // namespace kemo::test
