@@ -46,6 +46,11 @@ int CommandContext::FailAbout(std::string_view subject, std::string_view message
 int CommandContext::FailLink(std::string_view subject, LinkStatus status, RecorderSubject kind) {
     const std::string code = " (status " + std::to_string(ToInt(status)) + ")";
     switch (status) {
+        case LinkStatus::FileError:
+            if (const std::string problem = LinkFileProblem(); !problem.empty()) {
+                return FailAbout(subject, problem + code);
+            }
+            break;
         case LinkStatus::BadReply:
             if (const auto result = LinkLastResult(); result && *result != 0) {
                 return Fail(RecorderRefusal(*result, subject, kind) + " (result " +
@@ -71,7 +76,11 @@ int CommandContext::FailLink(std::string_view subject, LinkStatus status, Record
 }
 
 int CommandContext::UsageError(std::string_view message) {
-    m_err << "kemoctl: " << m_command << ": " << message << '\n' << kTryHelp << '\n';
+    m_err << "kemoctl: " << m_command << ": " << message;
+    if (const CommandEntry* command = FindCommand(m_command)) {
+        m_err << "; usage: " << CommandUsageLine(*command);
+    }
+    m_err << '\n' << kTryHelp << '\n';
     return kExitUsage;
 }
 

@@ -39,8 +39,8 @@ public:
     // "kemoctl: get: no such file on the recorder: D:\X.WAV (result 5, status 5)".
     int FailLink(std::string_view subject, LinkStatus status,
                  RecorderSubject kind = RecorderSubject::Other);
-    // "kemoctl: COMMAND: MESSAGE", then the line pointing to --help; returns the usage exit
-    // status.
+    // "kemoctl: COMMAND: MESSAGE; usage: USAGE LINE", then the line pointing to --help;
+    // returns the usage exit status.
     int UsageError(std::string_view message);
 
     // The wire form of a UTF-8 name, or nothing after a failure line naming it. <HH> stands

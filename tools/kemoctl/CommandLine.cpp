@@ -147,6 +147,11 @@ private:
         const std::size_t equals = word.find('=');
         const std::string name = word.substr(0, equals);
         const OptionSpec* spec = FindLong(name);
+        if (spec == nullptr && m_line.command != nullptr &&
+            (m_line.command->options & kOptionsOfItsOwn) != 0) {
+            m_line.arguments.push_back(word);
+            return true;
+        }
         if (spec == nullptr) {
             m_error = "unknown option '" + name + "'";
             return false;

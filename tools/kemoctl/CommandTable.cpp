@@ -14,6 +14,8 @@ constexpr CommandEntry kCommands[] = {
      RunPut},
     {"get", "DEVICEFILE PCFILE", "copy a recorder file to the PC ('-': standard output)", 2, 2,
      RunGet},
+    {"import", "[FOLDER...] [--to DIR] [--dry-run] [--delete-after [--yes]] [--notify]",
+     "copy new recordings to the PC", 0, 64, RunImport, kOptionsOfItsOwn},
     {"mkdir", "FOLDER", "make a folder", 1, 1, RunMkdir},
     {"rmdir", "FOLDER", "delete a folder", 1, 1, RunRmdir},
     {"rm", "FILE", "delete a file", 1, 1, RunRm},

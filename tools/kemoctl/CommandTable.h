@@ -13,6 +13,9 @@ namespace kemo::kemoctl {
 // Options that only some commands take; the others refuse them as a usage error.
 enum CommandOption : unsigned {
     kOptionJson = 1u << 0,
+    // The command reads long options of its own among its arguments: those the tool does not
+    // know reach it as arguments.
+    kOptionsOfItsOwn = 1u << 1,
 };
 
 inline constexpr std::size_t kAnyNumber = std::numeric_limits<std::size_t>::max();
