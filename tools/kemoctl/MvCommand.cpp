@@ -30,7 +30,7 @@ int RunMv(CommandContext& context, CommandArguments arguments) {
     ListParentFolder(*wirePath);
     if (const LinkStatus status = FinishPending(LinkRename(*wirePath, *wireName));
         status != LinkStatus::Ok) {
-        return context.FailLink(path, status);
+        return context.FailLink(path, status, RecorderSubject::Entry);
     }
     return kExitSuccess;
 }

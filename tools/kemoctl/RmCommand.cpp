@@ -20,7 +20,7 @@ int RunRm(CommandContext& context, CommandArguments arguments) {
     ListParentFolder(*wireFile);
     if (const LinkStatus status = FinishPending(LinkDeleteFile(*wireFile));
         status != LinkStatus::Ok) {
-        return context.FailLink(arguments[0], status);
+        return context.FailLink(arguments[0], status, RecorderSubject::File);
     }
     return kExitSuccess;
 }

@@ -24,7 +24,7 @@ int RunRmdir(CommandContext& context, CommandArguments arguments) {
     ListParentFolder(*wireFolder);
     if (const LinkStatus status = FinishPending(LinkDeleteFolder(*wireFolder, true));
         status != LinkStatus::Ok) {
-        return context.FailLink(arguments[0], status);
+        return context.FailLink(arguments[0], status, RecorderSubject::Folder);
     }
     return kExitSuccess;
 }
