@@ -63,6 +63,8 @@ if(NOT KEMO_UDEV_DIR)
 endif()
 install(FILES ${CMAKE_SOURCE_DIR}/Driver/sys/70-kemo-recorder.rules
         DESTINATION ${KEMO_UDEV_DIR}/rules.d)
+# The import on plug-in: installed, never enabled by the package.
+install(FILES ${KEMO_RESOURCES}/systemd/kemo-import.service DESTINATION lib/systemd/user)
 
 set(CPACK_PACKAGE_NAME kemo)
 set(CPACK_PACKAGE_VENDOR "The KEMO developers")

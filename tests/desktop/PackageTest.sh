@@ -34,12 +34,19 @@ for path in \
     /usr/share/man/man1/kemo-usb-rig.1.gz \
     /usr/share/bash-completion/completions/kemoctl \
     /usr/share/doc/kemo/LICENSE \
-    "$udev_dir/rules.d/70-kemo-recorder.rules"; do
+    "$udev_dir/rules.d/70-kemo-recorder.rules" \
+    /usr/lib/systemd/user/kemo-import.service; do
     if ! grep -qxF "$path" <<<"$contents"; then
         echo "missing: $path" >&2
         missing=1
     fi
 done
+
+# The import unit is shipped off: nothing in the package enables it.
+if grep -q '\.wants/' <<<"$contents"; then
+    echo "the package enables a unit: $(grep '\.wants/' <<<"$contents")" >&2
+    missing=1
+fi
 
 # The links in bin lead to the programs.
 links=$("$dpkg_deb" -c "$package" | awk '$1 ~ /^l/ { print $6, $8 }')
