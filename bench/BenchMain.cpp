@@ -13,7 +13,7 @@
 
 #include "BenchSupport.h"
 #include "Cases.h"
-#include "app/MessageBox.h"
+#include "app/windows/MessageBox.h"
 
 int main(int argc, char** argv) {
     namespace fs = std::filesystem;

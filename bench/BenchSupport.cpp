@@ -12,8 +12,8 @@
 #include <fstream>
 #include <random>
 
-#include "app/MainFrame.h"
-#include "app/ZLDApp.h"
+#include "app/frame/MainFrame.h"
+#include "app/startup/ZLDApp.h"
 
 namespace kemo::bench {
 

@@ -17,9 +17,9 @@
 
 #include "BenchSupport.h"
 #include "Cases.h"
-#include "app/MainFrame.h"
-#include "app/ZLDApp.h"
-#include "app/ZLDDoc.h"
+#include "app/frame/MainFrame.h"
+#include "app/frame/ZLDDoc.h"
+#include "app/startup/ZLDApp.h"
 #include "devicepane/DeviceTreeView.h"
 #include "link/DeviceLink.h"
 #include "link/LinkFacade.h"
