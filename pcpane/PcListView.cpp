@@ -36,6 +36,7 @@
 #include "app/paths/PathHelpers.h"
 #include "app/texts/Texts.h"
 #include "app/windows/MessageBox.h"
+#include "app/windows/Mnemonics.h"
 #include "app/windows/SizeFormat.h"
 #include "devicepane/DeviceListView.h"
 #include "devicepane/DeviceTreeView.h"
@@ -701,6 +702,7 @@ void CPcListView::OpenContextMenu(const QPoint& global) {
     } else {
         OpenItemMenu(global);
     }
+    m_hitRow = -1;  // the keys act on the selection again
 }
 
 void CPcListView::OpenItemMenu(const QPoint& global) {
@@ -719,6 +721,7 @@ void CPcListView::OpenItemMenu(const QPoint& global) {
     download->setEnabled(CommandEnabledIn(*this, cmd::kFileDownload));
     folderDownload->setEnabled(CommandEnabledIn(*this, cmd::kFolderDownload));
     properties->setEnabled(SelectedCount() == 1);
+    AssignMnemonics(menu);
     QAction* chosen = menu.exec(global);
     if (chosen == properties) {
         OnCommand(cmd::kProperties);
@@ -767,6 +770,7 @@ void CPcListView::OpenBackgroundMenu(const QPoint& global) {
     }
     QAction* refresh = menu.addAction(Text(section, "ID_REFRESH_PC_LIST"));
     commands[refresh] = kListRefresh;
+    AssignMnemonics(menu);
     QAction* chosen = menu.exec(global);
     if (chosen == nullptr) {
         return;
@@ -821,13 +825,16 @@ bool CPcListView::OnCommand(int id) {
             m_frame.RefreshAllPanes();
             return true;
         case cmd::kProperties: {
-            // The item under the mouse at the right click, else the folder shown.
+            // The item under the mouse at the right click.
             const PcEntryList* entries = m_doc.GetPcEntries();
             const bool hit =
                 entries != nullptr && m_hitRow >= 0 && m_hitRow < static_cast<int>(m_order.size());
+            // From the keys: the one selected entry, else the folder shown.
+            const std::vector<QString> selected = SelectedPaths();
             ShowPcProperties(this,
                              hit ? (*entries)[m_order[static_cast<std::size_t>(m_hitRow)]].path
-                                 : m_doc.GetPcPath());
+                             : selected.size() == 1 ? selected.front()
+                                                    : m_doc.GetPcPath());
             return true;
         }
         case cmd::kFolderUp:
@@ -875,6 +882,9 @@ bool CPcListView::OnUpdateCommand(int id, CommandState& state) {
             return true;
         case cmd::kFolderUp:
             state.enabled = !ParentOfShown().isEmpty();
+            return true;
+        case cmd::kProperties:
+            state.enabled = SelectedCount() <= 1;
             return true;
         default:
             return false;

@@ -199,6 +199,7 @@ protected:
 
 private:
     void CreateMenus();
+    void OpenContextMenuOfFocus();
     void CreateToolBar();
     void CreateStateWindow();
     void CreatePanes();
