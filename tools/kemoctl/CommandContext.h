@@ -25,6 +25,9 @@ public:
     std::ostream& Out() { return m_out; }
     std::ostream& Err() { return m_err; }
     bool ShowProgress() const { return m_stderrIsTerminal && !m_quiet; }
+    // --json: the command prints one JSON document on stdout instead of its lines.
+    bool Json() const { return m_json; }
+    void SetJson(bool json) { m_json = json; }
     int CodePage() const { return m_codePage; }
 
     // "kemoctl: COMMAND: TEXT" on stderr, unless quiet: what a script need not see.
@@ -62,6 +65,7 @@ private:
     int m_codePage;
     bool m_stderrIsTerminal;
     bool m_quiet;
+    bool m_json = false;
 };
 
 // 'TEXT' as failure lines show a name.
