@@ -29,6 +29,9 @@ public:
     bool Json() const { return m_json; }
     void SetJson(bool json) { m_json = json; }
     int CodePage() const { return m_codePage; }
+    // Whether put may replace another entry that its cut name lands on.
+    bool ReplaceExisting() const { return m_replaceExisting; }
+    void SetReplaceExisting(bool replace) { m_replaceExisting = replace; }
 
     // "kemoctl: COMMAND: TEXT" on stderr, unless quiet: what a script need not see.
     void Note(std::string_view text);
@@ -66,6 +69,7 @@ private:
     bool m_stderrIsTerminal;
     bool m_quiet;
     bool m_json = false;
+    bool m_replaceExisting = false;
 };
 
 // 'TEXT' as failure lines show a name.

@@ -10,7 +10,7 @@
 namespace kemo::kemoctl {
 namespace {
 
-enum class OptionId { Help, Version, Quiet, Json, Emulated, Trace, CodePage };
+enum class OptionId { Help, Version, Quiet, Json, Emulated, Trace, CodePage, Replace };
 
 struct OptionSpec {
     OptionId id;
@@ -32,6 +32,8 @@ constexpr OptionSpec kOptions[] = {
      "one JSON document on stdout: sizes in bytes, times in ISO 8601"},
     {OptionId::Help, "--help", 'h', "", 0, "the usage, or with a command its usage"},
     {OptionId::Version, "--version", 'V', "", 0, "the version"},
+    {OptionId::Replace, "--replace", 0, "", kOptionReplace,
+     "put: replace the entry the name, cut to 38 characters, lands on"},
 };
 
 const OptionSpec* FindLong(std::string_view name) {
@@ -209,6 +211,9 @@ private:
                 break;
             case OptionId::Json:
                 m_line.json = true;
+                break;
+            case OptionId::Replace:
+                m_line.replace = true;
                 break;
             case OptionId::Emulated:
                 m_line.emulatedRoot = value;
