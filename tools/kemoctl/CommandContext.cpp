@@ -1,21 +1,13 @@
 // SPDX-License-Identifier: MIT
 #include "CommandContext.h"
 
-#include "platform/stack/DeviceRuntime.h"
-
 #include "DeviceArguments.h"
 #include "ExitStatus.h"
 #include "link/DeviceText.h"
 #include "link/LinkFacade.h"
+#include "tools/common/RecorderHost.h"
 
 namespace kemo::kemoctl {
-
-std::string Quoted(std::string_view text) {
-    std::string quoted = "'";
-    quoted += text;
-    quoted += '\'';
-    return quoted;
-}
 
 CommandContext::CommandContext(std::string_view command, std::string_view usageLine,
                                std::ostream& out, std::ostream& err, bool showProgress,
@@ -104,21 +96,7 @@ bool CommandContext::Attach() {
     if (status == LinkStatus::Ok) {
         return true;
     }
-    if (status == LinkStatus::SendFailed || !LinkRecorderPresent()) {
-        // The channel would not open: nothing of the recorder's class is present, or a
-        // recorder is there but cannot be used.
-        const stack::DeviceRuntime& runtime = stack::DeviceRuntime::Instance();
-        if (const std::string problem = runtime.RecorderProblem(); !problem.empty()) {
-            Fail("no recorder attached that can be used: " + problem);
-        } else if (!runtime.DriverProblem().empty()) {
-            Fail("no recorder attached: " + runtime.DriverProblem());
-        } else {
-            Fail("no recorder attached");
-        }
-    } else {
-        Fail("no recorder attached that completes the handshake: " + std::string(Describe(status)) +
-             " (status " + std::to_string(ToInt(status)) + ")");
-    }
+    Fail(tools::AttachProblem(status));
     return false;
 }
 

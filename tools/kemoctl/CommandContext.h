@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "link/LinkStatus.h"
+#include "tools/common/RecorderHost.h"
 
 namespace kemo::kemoctl {
 
@@ -53,7 +54,6 @@ private:
     int m_codePage;
 };
 
-// 'TEXT' as failure lines show a name.
-std::string Quoted(std::string_view text);
+using tools::Quoted;
 
 }  // namespace kemo::kemoctl

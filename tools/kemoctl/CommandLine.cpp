@@ -1,29 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include "CommandLine.h"
 
-#include <charconv>
-
-#include "link/DeviceText.h"
+#include "tools/common/RecorderOptions.h"
 
 namespace kemo::kemoctl {
-namespace {
-
-std::optional<int> ParseCodePage(const std::string& text) {
-    int value = 0;
-    const char* end = text.data() + text.size();
-    const auto [stop, error] = std::from_chars(text.data(), end, value);
-    if (error != std::errc() || stop != end || value <= 0) {
-        return std::nullopt;
-    }
-    // The text layer knows which code pages it can convert: an empty text tells without
-    // converting anything.
-    if (!ToDeviceText("", value)) {
-        return std::nullopt;
-    }
-    return value;
-}
-
-}  // namespace
 
 CommandLineParse ParseCommandLine(std::span<const std::string> arguments) {
     CommandLine line;
@@ -41,30 +21,12 @@ CommandLineParse ParseCommandLine(std::span<const std::string> arguments) {
         if (argument.rfind("--", 0) != 0) {
             break;
         }
-        // "--option value" and "--option=value" mean the same.
-        const std::size_t equals = argument.find('=');
-        const std::string option = argument.substr(0, equals);
-        if (option != "--emulated" && option != "--trace" && option != "--codepage") {
-            return {std::nullopt, "unknown option '" + option + "'"};
-        }
-        std::string value;
-        if (equals != std::string::npos) {
-            value = argument.substr(equals + 1);
-        } else if (i + 1 < arguments.size()) {
-            value = arguments[++i];
-        }
-        if (value.empty()) {
-            return {std::nullopt, "option '" + option + "' needs a value"};
-        }
-        if (option == "--emulated") {
-            line.emulatedRoot = value;
-        } else if (option == "--trace") {
-            line.traceFile = value;
-        } else {
-            line.codePage = ParseCodePage(value);
-            if (!line.codePage) {
-                return {std::nullopt, "unsupported code page '" + value + "'"};
-            }
+        std::string error;
+        if (tools::TakeRecorderOption(arguments, i, line.recorder, error) !=
+            tools::OptionTaken::Taken) {
+            return {std::nullopt, error.empty() ? "unknown option '" +
+                                                      argument.substr(0, argument.find('=')) + "'"
+                                                : error};
         }
     }
     if (i >= arguments.size()) {
@@ -102,12 +64,9 @@ std::string UsageText() {
         "usage: kemoctl [--emulated DIR] [--trace FILE] [--codepage N] COMMAND ARGS...\n"
         "       kemoctl --help | --version\n"
         "\n"
-        "options (also written --option=VALUE):\n"
-        "  --emulated DIR  talk to an emulated recorder kept in DIR (DIR/C, DIR/D)\n"
-        "  --trace FILE    write every channel call to FILE\n"
-        "  --codepage N    code page of names on the recorder (default: from the locale)\n"
-        "\n"
-        "commands:\n";
+        "options (also written --option=VALUE):\n";
+    text += tools::RecorderOptionsHelp();
+    text += "\ncommands:\n";
     for (const CommandEntry& command : AllCommands()) {
         std::string left = "  ";
         left += command.name;

@@ -12,15 +12,14 @@
 #include <vector>
 
 #include "CommandTable.h"
+#include "tools/common/RecorderOptions.h"
 
 namespace kemo::kemoctl {
 
 struct CommandLine {
     bool help = false;
     bool version = false;
-    std::optional<std::string> emulatedRoot;
-    std::optional<std::string> traceFile;
-    std::optional<int> codePage;
+    tools::RecorderOptions recorder;
     const CommandEntry* command = nullptr;  // set unless help or version
     std::vector<std::string> arguments;
 };

@@ -5,8 +5,8 @@
 #include "Commands.h"
 #include "DeviceArguments.h"
 #include "ExitStatus.h"
-#include "PendingRequest.h"
 #include "link/LinkFacade.h"
+#include "tools/common/PendingRequest.h"
 
 namespace kemo::kemoctl {
 
@@ -26,7 +26,7 @@ int RunFormat(CommandContext& context, CommandArguments arguments) {
     if (!context.Attach()) {
         return kExitFailure;
     }
-    if (const LinkStatus status = FinishPending(LinkFormat(*area, 0, wireLabel));
+    if (const LinkStatus status = tools::FinishPending(LinkFormat(*area, 0, wireLabel));
         status != LinkStatus::Ok) {
         return context.FailLink(arguments[0], status);
     }

@@ -3,8 +3,8 @@
 #include "Commands.h"
 #include "DeviceArguments.h"
 #include "ExitStatus.h"
-#include "PendingRequest.h"
 #include "link/LinkFacade.h"
+#include "tools/common/PendingRequest.h"
 
 namespace kemo::kemoctl {
 
@@ -25,7 +25,7 @@ int RunMv(CommandContext& context, CommandArguments arguments) {
     if (!context.Attach()) {
         return kExitFailure;
     }
-    if (const LinkStatus status = FinishPending(LinkRename(*wirePath, *wireName));
+    if (const LinkStatus status = tools::FinishPending(LinkRename(*wirePath, *wireName));
         status != LinkStatus::Ok) {
         return context.FailLink(path, status);
     }

@@ -2,8 +2,8 @@
 // rm: deletes one file.
 #include "Commands.h"
 #include "ExitStatus.h"
-#include "PendingRequest.h"
 #include "link/LinkFacade.h"
+#include "tools/common/PendingRequest.h"
 
 namespace kemo::kemoctl {
 
@@ -15,7 +15,7 @@ int RunRm(CommandContext& context, CommandArguments arguments) {
     if (!context.Attach()) {
         return kExitFailure;
     }
-    if (const LinkStatus status = FinishPending(LinkDeleteFile(*wireFile));
+    if (const LinkStatus status = tools::FinishPending(LinkDeleteFile(*wireFile));
         status != LinkStatus::Ok) {
         return context.FailLink(arguments[0], status);
     }

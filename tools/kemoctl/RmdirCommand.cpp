@@ -4,8 +4,8 @@
 
 #include "Commands.h"
 #include "ExitStatus.h"
-#include "PendingRequest.h"
 #include "link/LinkFacade.h"
+#include "tools/common/PendingRequest.h"
 
 namespace kemo::kemoctl {
 
@@ -19,7 +19,7 @@ int RunRmdir(CommandContext& context, CommandArguments arguments) {
     if (!context.Attach()) {
         return kExitFailure;
     }
-    if (const LinkStatus status = FinishPending(LinkDeleteFolder(*wireFolder, true));
+    if (const LinkStatus status = tools::FinishPending(LinkDeleteFolder(*wireFolder, true));
         status != LinkStatus::Ok) {
         return context.FailLink(arguments[0], status);
     }
