@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: MIT
 #include "CommandContext.h"
 
-#include "DeviceArguments.h"
 #include "ExitStatus.h"
 #include "link/DeviceText.h"
 #include "link/LinkFacade.h"
+#include "tools/common/DeviceArguments.h"
 #include "tools/common/RecorderHost.h"
 
 namespace kemo::kemoctl {
@@ -85,7 +85,7 @@ std::optional<std::string> CommandContext::ToWirePath(std::string_view utf8) {
 
 std::optional<std::string> CommandContext::ToWireFolder(std::string_view utf8) {
     auto wire = ToWirePath(utf8);
-    if (wire && !EndsWithSeparator(utf8)) {
+    if (wire && !tools::EndsWithSeparator(utf8)) {
         wire->push_back('\\');
     }
     return wire;

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: MIT
 // mv: renames a file or folder within its folder.
 #include "Commands.h"
-#include "DeviceArguments.h"
 #include "ExitStatus.h"
 #include "link/LinkFacade.h"
+#include "tools/common/DeviceArguments.h"
 #include "tools/common/PendingRequest.h"
 
 namespace kemo::kemoctl {
@@ -11,7 +11,7 @@ namespace kemo::kemoctl {
 int RunMv(CommandContext& context, CommandArguments arguments) {
     const std::string& path = arguments[0];
     const std::string& newName = arguments[1];
-    if (!IsBareName(newName)) {
+    if (!tools::IsBareName(newName)) {
         return context.FailAbout(newName, "the new name must be a bare name, without a folder");
     }
     const auto wirePath = context.ToWirePath(path);
