@@ -9,14 +9,15 @@
 #include <QTimer>
 
 #include "DeviceListView.h"
-#include "app/CaptionStrip.h"
-#include "app/CommandIds.h"
-#include "app/DeviceNameText.h"
-#include "app/MainFrame.h"
-#include "app/MessageBox.h"
-#include "app/PathHelpers.h"
-#include "app/Texts.h"
-#include "app/ZLDDoc.h"
+#include "app/frame/CommandIds.h"
+#include "app/frame/MainFrame.h"
+#include "app/frame/RecorderWatcher.h"
+#include "app/frame/ZLDDoc.h"
+#include "app/paths/PathHelpers.h"
+#include "app/texts/DeviceNameText.h"
+#include "app/texts/Texts.h"
+#include "app/windows/CaptionStrip.h"
+#include "app/windows/MessageBox.h"
 #include "link/LinkFacade.h"
 
 namespace kemo::app {
@@ -321,7 +322,7 @@ void CDeviceTreeCtrl::OnSelectionChanged(QTreeWidgetItem* node) {
             m_frame.DeviceListView()->UpdateStatusStrip();
             ShowStorageInfo(letter);
             ShowMessageBox(this, Text("MESSAGE_CAPTION", "IDS_KEMO_CONNECTION_CHECK"),
-                           Text("LOADSTRING", "IDS_MSG_NOTCONNETED"), BoxIcon::Stop);
+                           NotConnectedText(), BoxIcon::Stop);
         }
         return;
     }
@@ -482,8 +483,10 @@ void CTSQView::SetCaptionIcon(bool active) {
 }
 
 QString CTSQView::HeaderFor(bool connected) {
-    return Text("KEMO ROOT", "IDS_KEMO_DEVICE") +
-           Text("KEMO ROOT", connected ? "IDS_CONNECTED" : "IDS_NOT_CONNECTED");
+    const char* state = connected                 ? "IDS_CONNECTED"
+                        : RecorderHeldElsewhere() ? "IDS_IN_USE_ELSEWHERE"
+                                                  : "IDS_NOT_CONNECTED";
+    return Text("KEMO ROOT", "IDS_KEMO_DEVICE") + Text("KEMO ROOT", state);
 }
 
 void CTSQView::DrawHeader(bool connected) {

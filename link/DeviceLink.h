@@ -69,6 +69,9 @@ public:
     // Drops whatever transfer is in progress (closing its PC file).
     void EndTransfer();
 
+    // Why the PC file of the last transfer failed, in words; empty when it did not.
+    const std::string& FileProblem() const { return m_fileProblem; }
+
 private:
     struct FileCloser {
         void operator()(std::FILE* f) const { std::fclose(f); }
@@ -82,6 +85,7 @@ private:
     LinkStatus RequestChunk(std::uint32_t timeoutMs, std::uint32_t chunk, bool last);
     LinkStatus SendChecksumBlock(std::uint32_t checksum);
     LinkStatus FailUpload(LinkStatus status);
+    LinkStatus FileFailure(std::string problem);
     // Closes the received file and puts it in place of the PC file.
     LinkStatus FinishUpload();
 
@@ -102,6 +106,7 @@ private:
     std::vector<std::uint8_t> m_stepBuffer;
     ListingBuffer* m_listingDestination = nullptr;
     std::uint32_t m_listingSize = 0;
+    std::string m_fileProblem;
 };
 
 // The process-wide link.

@@ -180,6 +180,10 @@ bool LinkPathFits(std::string_view devicePath) {
     return ShortenDevicePath(devicePath).size() + 1 + 4 <= kPathRequestLimit;
 }
 
+std::string LinkFileProblem() {
+    return TheDeviceLink().FileProblem();
+}
+
 std::optional<std::uint32_t> LinkLastResult() {
     return TheDeviceLink().ReplyResult();
 }

@@ -28,6 +28,9 @@ bool LinkPathFits(std::string_view devicePath);
 // The result word of the device's last reply, when that reply carried one: why it refused a
 // request that ended with BadReply.
 std::optional<std::uint32_t> LinkLastResult();
+// Why the PC file of the last transfer failed ("the PC file could not be written: No space
+// left on device"), when a transfer ended with FileError for its PC file; empty otherwise.
+std::string LinkFileProblem();
 // Whether a recorder is attached now (its interface present), whatever the channel's state.
 bool LinkRecorderPresent();
 

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // Downloads, uploads, listing receives and the firmware send: the staged half of the link.
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <optional>
@@ -60,21 +61,29 @@ void DeviceLink::EndTransfer() {
     m_stepBuffer.shrink_to_fit();
 }
 
+LinkStatus DeviceLink::FileFailure(std::string problem) {
+    EndTransfer();
+    m_fileProblem = std::move(problem);
+    return Set(LinkStatus::FileError);
+}
+
 // ---- download (PC to device) ---------------------------------------------------------------
 
 LinkStatus DeviceLink::BeginDownload(const std::string& pcPath, std::string_view devicePath) {
     EndTransfer();
+    m_fileProblem.clear();
     const std::string target = ShortenDevicePath(devicePath);
     if (!WaitReady(kReadyWaitMs)) {
         return m_lastStatus;
     }
     FilePtr file(std::fopen(pcPath.c_str(), "rb"));
     if (!file) {
-        return Set(LinkStatus::FileError);
+        return FileFailure(std::string("the PC file could not be opened: ") + std::strerror(errno));
     }
     const auto size = FileLength(file.get());
     if (!size || *size == 0) {
-        return Set(LinkStatus::FileError);
+        return FileFailure(!size ? "the PC file is larger than the recorder takes"
+                                 : "the PC file is empty");
     }
     std::vector<std::uint8_t> payload;
     AppendWord(payload, *size);
@@ -166,9 +175,10 @@ LinkStatus DeviceLink::ContinueDownload(std::uint32_t& bytesSent) {
         wireLength = RoundUp(n, kBlockSize);
     }
     if (std::fread(m_stepBuffer.data(), 1, n, m_file.get()) != n) {
-        // The file shrank or became unreadable under us.
-        EndTransfer();
-        return Set(LinkStatus::FileError);
+        return FileFailure(std::ferror(m_file.get()) != 0
+                               ? std::string("the PC file could not be read: ") +
+                                     std::strerror(errno)
+                               : std::string("the PC file got shorter while it was sent"));
     }
     const std::size_t words = WordCount(n);
     m_checksum += WordSum(m_stepBuffer.data(), words);
@@ -205,13 +215,14 @@ LinkStatus DeviceLink::ContinueDownload(std::uint32_t& bytesSent) {
 
 LinkStatus DeviceLink::BeginUpload(const std::string& pcPath, std::string_view devicePath) {
     EndTransfer();
+    m_fileProblem.clear();
     // The data goes into a file beside the PC file, which it replaces only once it is complete
     // and verified: a failed upload leaves nothing and destroys nothing. A PC file that cannot
     // take it is refused before the recorder is asked for anything.
     std::string reason;
     auto partial = TemporarySibling::Create(pcPath, reason);
     if (!partial) {
-        return Set(LinkStatus::FileError);
+        return FileFailure("the PC file could not be created: " + reason);
     }
     if (!WaitReady(kReadyWaitMs)) {
         return m_lastStatus;
@@ -275,7 +286,7 @@ LinkStatus DeviceLink::FailUpload(LinkStatus status) {
 LinkStatus DeviceLink::FinishUpload() {
     std::string reason;
     if (!m_partial || !m_partial->ReplaceTarget(reason)) {
-        return FailUpload(LinkStatus::FileError);
+        return FileFailure("the PC file could not be written: " + reason);
     }
     EndTransfer();
     return Set(LinkStatus::Ok);
@@ -302,7 +313,8 @@ LinkStatus DeviceLink::ContinueUpload(std::uint32_t& bytesReceived) {
     }
     const auto store = static_cast<std::size_t>(std::min<std::uint64_t>(chunk, m_bytesToStore));
     if (!m_partial->Write(m_stepBuffer.data(), store)) {
-        return FailUpload(LinkStatus::FileError);
+        return FileFailure(std::string("the PC file could not be written: ") +
+                           std::strerror(errno));
     }
     m_checksum += WordSum(m_stepBuffer.data(), chunk / 4);
     m_bytesRemaining -= chunk;

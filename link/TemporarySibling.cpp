@@ -3,10 +3,10 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstring>
@@ -115,6 +115,53 @@ bool WriteAll(int fd, const std::uint8_t* data, std::size_t n) {
         n -= static_cast<std::size_t>(written);
     }
     return true;
+}
+
+bool WriteAllAt(int fd, const std::uint8_t* data, std::size_t n, off_t at) {
+    while (n > 0) {
+        const ssize_t written = ::pwrite(fd, data, n, at);
+        if (written < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            return false;
+        }
+        data += written;
+        n -= static_cast<std::size_t>(written);
+        at += written;
+    }
+    return true;
+}
+
+// Makes sure the file at fd can grow to size without running out of room or past the
+// process's file size limit; the file is left as it was when it cannot.
+bool ReserveRoom(int fd, off_t size, std::string& reason) {
+    struct rlimit limit {};
+    if (::getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY &&
+        static_cast<rlim_t>(size) > limit.rlim_cur) {
+        reason = ErrorText(EFBIG);
+        return false;
+    }
+    if (size == 0) {
+        return true;
+    }
+    struct stat before {};
+    if (::fstat(fd, &before) != 0) {
+        reason = ErrorText(errno);
+        return false;
+    }
+    if (::fallocate(fd, FALLOC_FL_KEEP_SIZE, 0, size) == 0) {
+        return true;
+    }
+    const int error = errno;
+    reason = error == EOPNOTSUPP ? "the file system cannot reserve room for the new contents"
+                                 : ErrorText(error);
+    // Room taken beyond the end before it ran out is given back, and the times restored.
+    if (::ftruncate(fd, before.st_size) == 0) {
+        const struct timespec times[2] = {before.st_atim, before.st_mtim};
+        ::futimens(fd, times);
+    }
+    return false;
 }
 
 }  // namespace
@@ -233,35 +280,49 @@ bool TemporarySibling::ReplaceTarget(std::string& reason) {
 }
 
 bool TemporarySibling::CopyIntoTarget(std::string& reason) {
-    const int out = ::open(m_target.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC | O_NOFOLLOW);
+    std::string ignored;
+    struct stat data {};
+    if (::fstat(m_fd, &data) != 0) {
+        reason = ErrorText(errno);
+        CloseFile(ignored);
+        return false;
+    }
+    const int out = ::open(m_target.c_str(), O_WRONLY | O_CLOEXEC | O_NOFOLLOW);
     if (out < 0) {
         reason = ErrorText(errno);
+        CloseFile(ignored);
+        return false;
+    }
+    // The other links see these very bytes, so nothing of them may change before the room for
+    // all of the new contents is ours.
+    if (!ReserveRoom(out, data.st_size, reason)) {
+        ::close(out);
+        CloseFile(ignored);
         return false;
     }
     std::array<std::uint8_t, kCopyPiece> piece{};
     off_t at = 0;
     bool ok = true;
-    for (;;) {
+    while (at < data.st_size) {
         const ssize_t got = ::pread(m_fd, piece.data(), piece.size(), at);
         if (got < 0 && errno == EINTR) {
             continue;
         }
-        if (got < 0 ||
-            !WriteAll(out, piece.data(), static_cast<std::size_t>(std::max<ssize_t>(got, 0)))) {
-            reason = ErrorText(errno);
+        if (got <= 0 || !WriteAllAt(out, piece.data(), static_cast<std::size_t>(got), at)) {
+            reason = got == 0 ? ErrorText(EIO) : ErrorText(errno);
             ok = false;
             break;
         }
-        if (got == 0) {
-            break;
-        }
         at += got;
+    }
+    if (ok && ::ftruncate(out, data.st_size) != 0) {
+        reason = ErrorText(errno);
+        ok = false;
     }
     if (::close(out) != 0 && ok) {
         reason = ErrorText(errno);
         ok = false;
     }
-    std::string ignored;
     return CloseFile(ok ? reason : ignored) && ok;
 }
 

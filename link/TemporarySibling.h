@@ -5,7 +5,8 @@
 // symbolic link is followed to the file it names, and anything there that is not a regular
 // file is refused. The data goes to an unnamed file in the target's folder, which takes the
 // target's place only once it is complete; an existing target keeps its mode, and when it
-// has other hard links its own contents are replaced, so that they see the new bytes. An
+// has other hard links its own contents are replaced, so that they see the new bytes, once
+// the room for all of them is reserved (where it cannot be, the target stays as it was). An
 // upload that ends early, even by kill -9, leaves nothing. Where the file system has no
 // unnamed files, a hidden name is used that the next upload into the folder recognises as
 // abandoned and removes.

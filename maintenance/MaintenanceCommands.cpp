@@ -4,11 +4,12 @@
 #include <QApplication>
 #include <QFileInfo>
 
-#include "app/MainFrame.h"
-#include "app/MessageBox.h"
-#include "app/PathHelpers.h"
-#include "app/Texts.h"
-#include "app/ZLDDoc.h"
+#include "app/frame/MainFrame.h"
+#include "app/frame/RecorderWatcher.h"
+#include "app/frame/ZLDDoc.h"
+#include "app/paths/PathHelpers.h"
+#include "app/texts/Texts.h"
+#include "app/windows/MessageBox.h"
 #include "devicepane/DeviceListView.h"
 #include "devicepane/DeviceTreeView.h"
 #include "link/LinkFacade.h"
@@ -21,8 +22,7 @@ const QString kAppTitle = QStringLiteral("KEMO");
 
 void NotConnected(CZLDDoc& doc) {
     doc.ResetDevicePanes();
-    ShowMessageBox(doc.GetMainFrame(), kAppTitle, Text("LOADSTRING", "IDS_MSG_NOTCONNETED"),
-                   BoxIcon::Stop);
+    ShowMessageBox(doc.GetMainFrame(), kAppTitle, NotConnectedText(), BoxIcon::Stop);
 }
 
 bool TreeIsEmpty(CZLDDoc& doc) {
@@ -74,7 +74,7 @@ void InitialiseSdCard(CZLDDoc& doc) {
     }
     const LinkStatus status = frame->StartFormat(1, QStringLiteral("SDCard"));
     if (status != LinkStatus::Running && status != LinkStatus::Ok) {
-        ShowMessageBox(frame, kAppTitle, Text("LOADSTRING", "IDS_MSG_NOTCONNETED"), BoxIcon::Stop);
+        ShowMessageBox(frame, kAppTitle, NotConnectedText(), BoxIcon::Stop);
     }
 }
 
@@ -111,7 +111,7 @@ void UpdateFirmware(CZLDDoc& doc) {
     }
     if (!doc.CheckConnection()) {
         doc.ResetDevicePanes();
-        ShowMessageBox(frame, kAppTitle, Text("LOADSTRING", "IDS_MSG_NOTCONNETED"), BoxIcon::Stop);
+        ShowMessageBox(frame, kAppTitle, NotConnectedText(), BoxIcon::Stop);
         return;
     }
     if (!Confirmed("IDS_FIRMWARE_UPDATE", "IDS_MSG_WARNING_FIRMUPDATE")) {

@@ -26,16 +26,17 @@
 #include "PcFileOps.h"
 #include "PcProperties.h"
 #include "PcTreeView.h"
-#include "app/CommandIds.h"
-#include "app/DragAndDrop.h"
-#include "app/ItemLists.h"
-#include "app/MainFrame.h"
-#include "app/MessageBox.h"
-#include "app/PathHelpers.h"
-#include "app/ReplaceQuestion.h"
-#include "app/SizeFormat.h"
-#include "app/Texts.h"
-#include "app/ZLDDoc.h"
+#include "app/batch/ReplaceQuestion.h"
+#include "app/frame/CommandIds.h"
+#include "app/frame/MainFrame.h"
+#include "app/frame/RecorderWatcher.h"
+#include "app/frame/ZLDDoc.h"
+#include "app/lists/DragAndDrop.h"
+#include "app/lists/ItemLists.h"
+#include "app/paths/PathHelpers.h"
+#include "app/texts/Texts.h"
+#include "app/windows/MessageBox.h"
+#include "app/windows/SizeFormat.h"
 #include "devicepane/DeviceListView.h"
 #include "devicepane/DeviceTreeView.h"
 #include "link/DeviceText.h"
@@ -291,8 +292,8 @@ bool CPcListView::DeviceReady(bool resetWhenGone) {
         if (resetWhenGone) {
             m_doc.ResetDevicePanes();
         }
-        ShowMessageBox(this, Text("MESSAGE_CAPTION", "IDS_COMMNICATION_ERROR"),
-                       Text("LOADSTRING", "IDS_MSG_NOTCONNETED"), BoxIcon::Stop);
+        ShowMessageBox(this, Text("MESSAGE_CAPTION", "IDS_COMMNICATION_ERROR"), NotConnectedText(),
+                       BoxIcon::Stop);
         return false;
     }
     if (DownloadFolder().isEmpty()) {
@@ -320,8 +321,8 @@ bool CPcListView::FreeSpaceReadable(std::optional<std::uint64_t> free) {
     if (free) {
         return true;
     }
-    ShowMessageBox(this, Text("MESSAGE_CAPTION", "IDS_COMMNICATION_ERROR"),
-                   Text("LOADSTRING", "IDS_MSG_NOTCONNETED"), BoxIcon::Stop);
+    ShowMessageBox(this, Text("MESSAGE_CAPTION", "IDS_COMMNICATION_ERROR"), NotConnectedText(),
+                   BoxIcon::Stop);
     return false;
 }
 

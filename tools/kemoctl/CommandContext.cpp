@@ -31,6 +31,11 @@ int CommandContext::FailAbout(std::string_view subject, std::string_view message
 int CommandContext::FailLink(std::string_view subject, LinkStatus status) {
     const std::string code = " (status " + std::to_string(ToInt(status)) + ")";
     switch (status) {
+        case LinkStatus::FileError:
+            if (const std::string problem = LinkFileProblem(); !problem.empty()) {
+                return FailAbout(subject, problem + code);
+            }
+            break;
         case LinkStatus::BadReply:
             if (const auto result = LinkLastResult(); result && *result != 0) {
                 return FailAbout(subject, "the recorder refused the request with result " +

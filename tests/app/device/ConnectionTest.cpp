@@ -3,11 +3,12 @@
 #include <QTreeWidget>
 
 #include "DeviceBrowserHarness.h"
-#include "app/CommandIds.h"
-#include "app/MainFrame.h"
-#include "app/ZLDDoc.h"
+#include "app/frame/CommandIds.h"
+#include "app/frame/MainFrame.h"
+#include "app/frame/ZLDDoc.h"
 #include "devicepane/DeviceListView.h"
 #include "devicepane/DeviceTreeView.h"
+#include "recorder/FolderLock.h"
 
 namespace kemo::app::test {
 namespace {
@@ -43,6 +44,54 @@ TEST_F(ConnectionTest, CheckWithoutRecorderEmptiesThePanesAndPlugInRebuildsThem)
     EXPECT_EQ(ListNames(), (std::vector<QString>{"VOICE", "memo.txt"}));
     EXPECT_EQ(TreeView().HeaderText(),
               T("KEMO ROOT", "IDS_KEMO_DEVICE") + T("KEMO ROOT", "IDS_CONNECTED"));
+}
+
+TEST_F(ConnectionTest, ARecorderHeldByAnotherProgramIsSaidToBeInUseNotUnplugged) {
+    WriteBytes(AreaC() / "memo.txt", "hello");
+    ASSERT_NO_FATAL_FAILURE(StartProgram());
+    SelectInList({"memo.txt"});
+
+    // Another program takes the recorder while the cable is out; it is plugged in again.
+    Remove();
+    int error = 0;
+    auto held = recorder::FolderLock::Take(AreaC().parent_path(), error);
+    ASSERT_TRUE(held) << error;
+    Plug();
+    const QString inUse = T("LOADSTRING", "IDS_MSG_RECORDER_IN_USE");
+    ASSERT_FALSE(inUse.isEmpty());
+    ASSERT_TRUE(Run(cmd::kCheckConnection));
+
+    ASSERT_EQ(m_boxes.size(), 1u);
+    EXPECT_EQ(m_boxes[0].text, inUse);
+    EXPECT_EQ(TreeView().HeaderText(),
+              T("KEMO ROOT", "IDS_KEMO_DEVICE") + T("KEMO ROOT", "IDS_IN_USE_ELSEWHERE"));
+    EXPECT_EQ(Tree().topLevelItemCount(), 0);
+
+    // Once the other program lets go, the recorder is the program's again.
+    held.reset();
+    Plug();
+    ASSERT_TRUE(Run(cmd::kCheckConnection));
+    EXPECT_EQ(m_boxes.size(), 1u);
+    EXPECT_EQ(TopLabels(), (std::vector<QString>{"C:[System]", "D:[SDCard]"}));
+    EXPECT_EQ(ListNames(), (std::vector<QString>{"memo.txt"}));
+}
+
+TEST_F(ConnectionTest, ACommandOnARecorderHeldElsewhereSaysItIsInUse) {
+    WriteBytes(AreaC() / "memo.txt", "hello");
+    ASSERT_NO_FATAL_FAILURE(StartProgram());
+    SelectInList({"memo.txt"});
+    Remove();
+    int error = 0;
+    const auto held = recorder::FolderLock::Take(AreaC().parent_path(), error);
+    ASSERT_TRUE(held) << error;
+    Plug();
+
+    ASSERT_TRUE(RunInList(cmd::kFileDelete));
+
+    ASSERT_EQ(m_boxes.size(), 1u);
+    EXPECT_EQ(m_boxes[0].caption, T("MESSAGE_CAPTION", "IDS_COMMNICATION_ERROR"));
+    EXPECT_EQ(m_boxes[0].text, T("LOADSTRING", "IDS_MSG_RECORDER_IN_USE"));
+    EXPECT_TRUE(fs::exists(AreaC() / "memo.txt"));
 }
 
 // A device command given after the cable was pulled, from the tree (with a folder of C: current

@@ -13,10 +13,10 @@
 #include <fstream>
 #include <sstream>
 
-#include "app/MainFrame.h"
-#include "app/Texts.h"
-#include "app/ZLDApp.h"
-#include "app/ZLDDoc.h"
+#include "app/frame/MainFrame.h"
+#include "app/frame/ZLDDoc.h"
+#include "app/startup/ZLDApp.h"
+#include "app/texts/Texts.h"
 #include "devicepane/DeviceListView.h"
 #include "devicepane/DeviceTreeView.h"
 #include "link/DeviceLink.h"
@@ -151,6 +151,11 @@ void DeviceBrowserTest::Plug() {
     m_recorder.reset();
     m_recorder = std::make_unique<recorder::AttachedRecorder>(
         recorder::LoadRecorderConfig(m_recorderRoot, m_codePage));
+}
+
+void DeviceBrowserTest::Remove() {
+    Unplug();
+    m_recorder.reset();
 }
 
 recorder::FaultPlan& DeviceBrowserTest::Faults() {

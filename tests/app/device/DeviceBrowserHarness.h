@@ -19,7 +19,7 @@
 #include <string>
 #include <vector>
 
-#include "app/MessageBox.h"
+#include "app/windows/MessageBox.h"
 #include "platform/Clock.h"
 #include "tests/app/common/TestSupport.h"
 
@@ -83,6 +83,8 @@ protected:
 
     void Plug();
     void Unplug();
+    // Unplugs the recorder and lets go of its folder, which another holder may then take.
+    void Remove();
     // The plugged-in recorder's faults, armed between calls.
     recorder::FaultPlan& Faults();
 
