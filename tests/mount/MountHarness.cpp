@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -145,10 +146,24 @@ int MountTest::Unmount() {
     if (m_mountPid <= 0) {
         return -1;
     }
-    const ProcessRun run = RunTool({"fusermount3", "-u", m_mnt.string()});
+    // Another program looking through the temporary folder may be inside the mount for a
+    // moment; then the mount is detached now and ends once it has left.
+    ProcessRun run = RunTool({"fusermount3", "-u", m_mnt.string()});
+    if (run.status != 0) {
+        run = RunTool({"fusermount3", "-u", "-z", m_mnt.string()});
+    }
     EXPECT_EQ(run.status, 0) << run.err;
     int status = 0;
-    ::waitpid(m_mountPid, &status, 0);
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (::waitpid(m_mountPid, &status, WNOHANG) != m_mountPid) {
+        if (std::chrono::steady_clock::now() > giveUp) {
+            ADD_FAILURE() << "kemo-mount did not end after the unmount";
+            ::kill(m_mountPid, SIGKILL);
+            ::waitpid(m_mountPid, &status, 0);
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
     m_mountPid = -1;
     return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
