@@ -6,7 +6,6 @@
 #include "link/DeviceText.h"
 
 namespace kemo::tools {
-namespace {
 
 std::optional<int> ParseCodePage(const std::string& text) {
     int value = 0;
@@ -22,8 +21,6 @@ std::optional<int> ParseCodePage(const std::string& text) {
     }
     return value;
 }
-
-}  // namespace
 
 OptionTaken TakeRecorderOption(std::span<const std::string> arguments, std::size_t& i,
                                RecorderOptions& options, std::string& error) {

@@ -24,6 +24,9 @@ enum class OptionTaken { NotOurs, Taken, Failed };
 OptionTaken TakeRecorderOption(std::span<const std::string> arguments, std::size_t& i,
                                RecorderOptions& options, std::string& error);
 
+// A code page number the text layer can convert, or nothing.
+std::optional<int> ParseCodePage(const std::string& text);
+
 // The lines of a usage text that describe the three options.
 const char* RecorderOptionsHelp();
 

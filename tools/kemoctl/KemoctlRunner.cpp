@@ -10,16 +10,16 @@
 
 namespace kemo::kemoctl {
 
-int RunKemoctl(std::span<const std::string> arguments, std::ostream& out, std::ostream& err,
-               bool stderrIsTerminal) {
+int RunKemoctl(std::span<const std::string> arguments, std::istream& in, std::ostream& out,
+               std::ostream& err, bool stderrIsTerminal) {
     CommandLineParse parse = ParseCommandLine(arguments);
     if (!parse.commandLine) {
-        err << "kemoctl: " << parse.error << '\n' << UsageText();
+        err << "kemoctl: " << parse.error << '\n' << kTryHelp << '\n';
         return kExitUsage;
     }
     const CommandLine& line = *parse.commandLine;
     if (line.help) {
-        out << UsageText();
+        out << (line.command != nullptr ? CommandUsageText(*line.command) : UsageText());
         return kExitSuccess;
     }
     if (line.version) {
@@ -27,16 +27,16 @@ int RunKemoctl(std::span<const std::string> arguments, std::ostream& out, std::o
         return kExitSuccess;
     }
 
-    const int codePage = line.recorder.codePage.value_or(tools::CodePageFromEnvironment());
+    const int codePage = line.codePage.value_or(tools::CodePageFromEnvironment());
     tools::RecorderHost host("kemoctl");
-    if (!host.Start(line.recorder, codePage, err)) {
+    if (!host.Start({line.emulatedRoot, line.traceFile, line.codePage}, codePage, err)) {
         return kExitFailure;
     }
     int status = kExitFailure;
     {
         const tools::LinkSession session;
-        CommandContext context(line.command->name, CommandUsageLine(*line.command), out, err,
-                               stderrIsTerminal, codePage);
+        CommandContext context(line.command->name, in, out, err, codePage, stderrIsTerminal,
+                               line.quiet);
         status = line.command->run(context, line.arguments);
     }
     // A failed command has already said why; its one line stays the only one.
