@@ -2,6 +2,7 @@
 // mv: renames a file or folder within its folder.
 #include "Commands.h"
 #include "ExitStatus.h"
+#include "ParentListing.h"
 #include "link/LinkFacade.h"
 #include "tools/common/DeviceArguments.h"
 #include "tools/common/PendingRequest.h"
@@ -25,6 +26,8 @@ int RunMv(CommandContext& context, CommandArguments arguments) {
     if (!context.Attach()) {
         return kExitFailure;
     }
+    // The entry goes back under the bytes the recorder lists it by, not a cut of them.
+    ListParentFolder(*wirePath);
     if (const LinkStatus status = tools::FinishPending(LinkRename(*wirePath, *wireName));
         status != LinkStatus::Ok) {
         return context.FailLink(path, status, RecorderSubject::Entry);
