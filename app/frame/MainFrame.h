@@ -219,6 +219,9 @@ protected:
 
 private:
     void CreateMenus();
+    // The window's place, its splits and the lists' views, as the profile keeps them.
+    void RestoreLayout();
+    void SaveLayout() const;
     void OpenContextMenuOfFocus();
     void CreateToolBar();
     void CreateStateWindow();
