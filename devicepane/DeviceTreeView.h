@@ -36,6 +36,9 @@ public:
     void Empty();
     void SelectNode(QTreeWidgetItem* node);
     void SortChildren(QTreeWidgetItem* node);
+    // Lists the current node's folder as selecting it does: a node chosen while an operation
+    // ran was only selected.
+    void ListCurrentNode();
     // Reads the node's subfolders from the recorder again, as opening it does.
     void ReadChildren(QTreeWidgetItem* node);
 
