@@ -24,11 +24,11 @@
 #include <tuple>
 #include <vector>
 
-#include "app/CommandIds.h"
-#include "app/MainFrame.h"
-#include "app/MessageBox.h"
-#include "app/ZLDApp.h"
-#include "app/ZLDDoc.h"
+#include "app/frame/CommandIds.h"
+#include "app/frame/MainFrame.h"
+#include "app/frame/ZLDDoc.h"
+#include "app/startup/ZLDApp.h"
+#include "app/windows/MessageBox.h"
 #include "devicepane/DeviceListView.h"
 #include "devicepane/DeviceTreeView.h"
 #include "link/DeviceLink.h"

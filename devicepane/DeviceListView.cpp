@@ -22,19 +22,19 @@
 #include <map>
 
 #include "DeviceTreeView.h"
-#include "app/CaptionStrip.h"
-#include "app/CommandIds.h"
-#include "app/DeviceNameText.h"
-#include "app/DragAndDrop.h"
-#include "app/ItemLists.h"
-#include "app/MainFrame.h"
-#include "app/MessageBox.h"
-#include "app/PathHelpers.h"
-#include "app/ReplaceQuestion.h"
-#include "app/SizeFormat.h"
-#include "app/TextCatalog.h"
-#include "app/Texts.h"
-#include "app/ZLDDoc.h"
+#include "app/batch/ReplaceQuestion.h"
+#include "app/frame/CommandIds.h"
+#include "app/frame/MainFrame.h"
+#include "app/frame/ZLDDoc.h"
+#include "app/lists/DragAndDrop.h"
+#include "app/lists/ItemLists.h"
+#include "app/paths/PathHelpers.h"
+#include "app/texts/DeviceNameText.h"
+#include "app/texts/TextCatalog.h"
+#include "app/texts/Texts.h"
+#include "app/windows/CaptionStrip.h"
+#include "app/windows/MessageBox.h"
+#include "app/windows/SizeFormat.h"
 
 namespace kemo::app {
 

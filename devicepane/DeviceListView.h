@@ -10,7 +10,7 @@
 #include <cstddef>
 #include <vector>
 
-#include "app/CommandRouter.h"
+#include "app/frame/CommandRouter.h"
 
 class QItemSelectionModel;
 class QListView;

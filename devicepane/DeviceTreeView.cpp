@@ -9,15 +9,15 @@
 #include <QTimer>
 
 #include "DeviceListView.h"
-#include "app/CaptionStrip.h"
-#include "app/CommandIds.h"
-#include "app/DeviceNameText.h"
-#include "app/MainFrame.h"
-#include "app/MessageBox.h"
-#include "app/PathHelpers.h"
-#include "app/RecorderWatcher.h"
-#include "app/Texts.h"
-#include "app/ZLDDoc.h"
+#include "app/frame/CommandIds.h"
+#include "app/frame/MainFrame.h"
+#include "app/frame/RecorderWatcher.h"
+#include "app/frame/ZLDDoc.h"
+#include "app/paths/PathHelpers.h"
+#include "app/texts/DeviceNameText.h"
+#include "app/texts/Texts.h"
+#include "app/windows/CaptionStrip.h"
+#include "app/windows/MessageBox.h"
 #include "link/LinkFacade.h"
 
 namespace kemo::app {

@@ -8,7 +8,7 @@
 #include <QTreeWidget>
 #include <QWidget>
 
-#include "app/CommandRouter.h"
+#include "app/frame/CommandRouter.h"
 
 namespace kemo::app {
 

@@ -4,12 +4,12 @@
 #include <QApplication>
 #include <QFileInfo>
 
-#include "app/MainFrame.h"
-#include "app/MessageBox.h"
-#include "app/PathHelpers.h"
-#include "app/RecorderWatcher.h"
-#include "app/Texts.h"
-#include "app/ZLDDoc.h"
+#include "app/frame/MainFrame.h"
+#include "app/frame/RecorderWatcher.h"
+#include "app/frame/ZLDDoc.h"
+#include "app/paths/PathHelpers.h"
+#include "app/texts/Texts.h"
+#include "app/windows/MessageBox.h"
 #include "devicepane/DeviceListView.h"
 #include "devicepane/DeviceTreeView.h"
 #include "link/LinkFacade.h"

@@ -17,11 +17,11 @@
 #include <cstdio>
 
 #include "FolderRemoval.h"
-#include "app/ItemLists.h"
-#include "app/MessageBox.h"
-#include "app/TextCatalog.h"
-#include "app/Texts.h"
-#include "app/ZLDDoc.h"
+#include "app/frame/ZLDDoc.h"
+#include "app/lists/ItemLists.h"
+#include "app/texts/TextCatalog.h"
+#include "app/texts/Texts.h"
+#include "app/windows/MessageBox.h"
 
 namespace kemo::app {
 

@@ -12,7 +12,7 @@
 #include <utility>
 #include <vector>
 
-#include "app/CommandRouter.h"
+#include "app/frame/CommandRouter.h"
 
 class QAbstractItemView;
 class QContextMenuEvent;

@@ -15,8 +15,8 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
-#include "app/SizeFormat.h"
-#include "app/Texts.h"
+#include "app/texts/Texts.h"
+#include "app/windows/SizeFormat.h"
 
 namespace kemo::app {
 

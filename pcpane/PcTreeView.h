@@ -10,7 +10,7 @@
 
 #include <vector>
 
-#include "app/CommandRouter.h"
+#include "app/frame/CommandRouter.h"
 
 namespace kemo::app {
 

@@ -58,5 +58,7 @@ expect "$folder/memo.wav" kemoctl put "$folder/me"
 expect "$folder/memo.wav" kemoctl get 'C:\VOICE\MEMO.WAV' "$folder/me"
 expect "" kemoctl get "$folder/me"
 expect "$folder" kemoctl --emulated "${folder%/*}/${folder##*/}"
+expect "--dry-run --delete-after" kemoctl import --d
+expect "$folder" kemoctl import --to "${folder%/*}/${folder##*/}"
 
 exit $((failures > 0))

@@ -24,16 +24,30 @@ std::vector<std::string> ProcessRun::ErrLines() const {
     return lines;
 }
 
-ProcessRun RunProcess(const std::vector<std::string>& argv) {
+ProcessRun RunProcess(const std::vector<std::string>& argv,
+                      const std::optional<std::string>& input) {
     ProcessRun run;
     std::array<int, 2> outPipe{};
     std::array<int, 2> errPipe{};
-    if (pipe(outPipe.data()) != 0 || pipe(errPipe.data()) != 0) {
+    std::array<int, 2> inPipe{-1, -1};
+    if (pipe(outPipe.data()) != 0 || pipe(errPipe.data()) != 0 ||
+        (input && pipe(inPipe.data()) != 0)) {
         ADD_FAILURE() << "cannot make pipes";
         return run;
     }
+    if (input) {
+        // A test's answers are a few lines: they fit the pipe before the program reads them.
+        if (write(inPipe[1], input->data(), input->size()) != static_cast<ssize_t>(input->size())) {
+            ADD_FAILURE() << "cannot write the standard input";
+        }
+        close(inPipe[1]);
+    }
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
+    if (input) {
+        posix_spawn_file_actions_adddup2(&actions, inPipe[0], STDIN_FILENO);
+        posix_spawn_file_actions_addclose(&actions, inPipe[0]);
+    }
     posix_spawn_file_actions_adddup2(&actions, outPipe[1], STDOUT_FILENO);
     posix_spawn_file_actions_adddup2(&actions, errPipe[1], STDERR_FILENO);
     posix_spawn_file_actions_addclose(&actions, outPipe[0]);
@@ -48,6 +62,9 @@ ProcessRun RunProcess(const std::vector<std::string>& argv) {
     posix_spawn_file_actions_destroy(&actions);
     close(outPipe[1]);
     close(errPipe[1]);
+    if (input) {
+        close(inPipe[0]);
+    }
     if (spawned != 0) {
         close(outPipe[0]);
         close(errPipe[0]);

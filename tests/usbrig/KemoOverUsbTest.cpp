@@ -15,13 +15,13 @@
 #include <fstream>
 #include <memory>
 
-#include "app/CommandIds.h"
-#include "app/CommandRouter.h"
-#include "app/MainFrame.h"
-#include "app/TextCatalog.h"
-#include "app/Texts.h"
-#include "app/ZLDApp.h"
-#include "app/ZLDDoc.h"
+#include "app/frame/CommandIds.h"
+#include "app/frame/CommandRouter.h"
+#include "app/frame/MainFrame.h"
+#include "app/frame/ZLDDoc.h"
+#include "app/startup/ZLDApp.h"
+#include "app/texts/TextCatalog.h"
+#include "app/texts/Texts.h"
 #include "devicepane/DeviceListView.h"
 #include "devicepane/DeviceTreeView.h"
 #include "link/DeviceLink.h"

@@ -155,11 +155,14 @@ public:
         // Each plug-in is a new device; old clients may still hold the node of the one before.
         const int goneFd = m_goneFd;
         auto emulated = std::make_shared<recorder::EmulatedRecorder>(m_config);
-        m_devices.push_back(std::make_unique<UsbfsRecorder>(
-            std::move(emulated), m_descriptors, m_claimed, [goneFd] {
-                const char byte = 1;
-                static_cast<void>(write(goneFd, &byte, 1));
-            }));
+        auto gone = [goneFd] {
+            const char byte = 1;
+            if (write(goneFd, &byte, 1) < 0) {
+                // A full pipe already holds a wake-up; nothing is lost.
+            }
+        };
+        m_devices.push_back(std::make_unique<UsbfsRecorder>(std::move(emulated), m_descriptors,
+                                                            m_claimed, std::move(gone)));
         return m_testbed.Plug(m_descriptors, m_devices.back()->Handler(), whyNot);
     }
 

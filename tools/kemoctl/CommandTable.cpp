@@ -6,13 +6,15 @@
 namespace kemo::kemoctl {
 namespace {
 
-constexpr std::array<CommandEntry, 12> kCommands{{
+constexpr std::array<CommandEntry, 13> kCommands{{
     {"check", "", "handshake with the recorder", 0, 0, RunCheck},
     {"info", "", "firmware name and versions", 0, 0, RunInfo},
     {"df", "C|D", "total, used and free bytes of an area", 1, 1, RunDf},
     {"ls", "FOLDER", "list a folder, e.g. 'C:\\VOICE'", 1, 1, RunLs},
     {"put", "PCFILE DEVICEFILE", "copy a PC file to the recorder", 2, 2, RunPut},
     {"get", "DEVICEFILE PCFILE", "copy a recorder file to the PC", 2, 2, RunGet},
+    {"import", "[FOLDER...] [--to DIR] [--dry-run] [--delete-after [--yes]] [--notify]",
+     "copy new recordings to the PC", 0, 64, RunImport},
     {"mkdir", "FOLDER", "make a folder", 1, 1, RunMkdir},
     {"rmdir", "FOLDER", "delete a folder", 1, 1, RunRmdir},
     {"rm", "FILE", "delete a file", 1, 1, RunRm},

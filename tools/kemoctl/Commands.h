@@ -25,6 +25,7 @@ int PrintListing(CommandContext& context, std::string_view folder,
                  std::span<const std::uint8_t> listing, std::uint32_t count);
 int RunPut(CommandContext& context, CommandArguments arguments);
 int RunGet(CommandContext& context, CommandArguments arguments);
+int RunImport(CommandContext& context, CommandArguments arguments);
 int RunMkdir(CommandContext& context, CommandArguments arguments);
 int RunRmdir(CommandContext& context, CommandArguments arguments);
 int RunRm(CommandContext& context, CommandArguments arguments);

@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "app/MessageBox.h"
+#include "app/windows/MessageBox.h"
 #include "tests/support/TestFiles.h"
 
 class QAbstractItemView;

@@ -11,9 +11,9 @@
 #include <memory>
 
 #include "DesktopHarness.h"
-#include "app/Accessibility.h"
-#include "app/MainFrame.h"
-#include "app/TransferProgressDlg.h"
+#include "app/frame/MainFrame.h"
+#include "app/windows/Accessibility.h"
+#include "app/windows/TransferProgressDlg.h"
 #include "devicepane/DeviceListView.h"
 #include "devicepane/DeviceTreeView.h"
 #include "pcpane/PcListView.h"

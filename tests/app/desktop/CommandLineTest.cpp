@@ -7,7 +7,7 @@
 #include <QRegularExpression>
 
 #include "DesktopHarness.h"
-#include "app/StartCommandLine.h"
+#include "app/startup/StartCommandLine.h"
 
 namespace kemo::app::test {
 namespace {

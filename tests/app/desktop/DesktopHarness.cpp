@@ -3,8 +3,8 @@
 
 #include <unistd.h>
 
-#include "app/MainFrame.h"
-#include "app/TextCatalog.h"
+#include "app/frame/MainFrame.h"
+#include "app/texts/TextCatalog.h"
 #include "link/LinkFacade.h"
 
 namespace kemo::app::test {

@@ -11,7 +11,7 @@
 #include <filesystem>
 #include <memory>
 
-#include "app/ZLDApp.h"
+#include "app/startup/ZLDApp.h"
 #include "platform/Clock.h"
 #include "tests/app/common/TestSupport.h"
 

@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "DesktopHarness.h"
-#include "app/DesktopNotifier.h"
-#include "app/MainFrame.h"
+#include "app/desktop/DesktopNotifier.h"
+#include "app/frame/MainFrame.h"
 
 namespace kemo::app::test {
 

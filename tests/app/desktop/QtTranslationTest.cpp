@@ -8,7 +8,7 @@
 #include <QTimer>
 
 #include "DesktopHarness.h"
-#include "app/MessageBox.h"
+#include "app/windows/MessageBox.h"
 
 namespace kemo::app::test {
 namespace {

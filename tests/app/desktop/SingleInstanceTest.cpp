@@ -11,8 +11,8 @@
 #include <QTest>
 
 #include "DesktopHarness.h"
-#include "app/MainFrame.h"
-#include "app/SingleInstance.h"
+#include "app/frame/MainFrame.h"
+#include "app/startup/SingleInstance.h"
 
 namespace kemo::app::test {
 namespace {

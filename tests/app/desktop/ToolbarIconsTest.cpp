@@ -11,7 +11,7 @@
 
 #include <string>
 
-#include "app/ToolbarIcons.h"
+#include "app/desktop/ToolbarIcons.h"
 #include "tests/app/common/TestSupport.h"
 
 namespace kemo::app::test {

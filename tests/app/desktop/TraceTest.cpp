@@ -3,7 +3,7 @@
 #include <gmock/gmock.h>
 
 #include "DesktopHarness.h"
-#include "app/MainFrame.h"
+#include "app/frame/MainFrame.h"
 
 namespace kemo::app::test {
 namespace {

@@ -5,9 +5,9 @@
 #include <cstring>
 
 #include "DeviceBrowserHarness.h"
-#include "app/AboutBox.h"
-#include "app/MainFrame.h"
-#include "app/ZLDApp.h"
+#include "app/frame/MainFrame.h"
+#include "app/startup/ZLDApp.h"
+#include "maintenance/AboutBox.h"
 
 namespace kemo::app::test {
 namespace {

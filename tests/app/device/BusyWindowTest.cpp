@@ -15,12 +15,12 @@
 #include <functional>
 
 #include "DeviceBrowserHarness.h"
-#include "app/CommandIds.h"
-#include "app/MainFrame.h"
-#include "app/TransferProgressDlg.h"
-#include "app/WaitWnd.h"
-#include "app/ZLDApp.h"
-#include "app/ZLDDoc.h"
+#include "app/frame/CommandIds.h"
+#include "app/frame/MainFrame.h"
+#include "app/frame/ZLDDoc.h"
+#include "app/startup/ZLDApp.h"
+#include "app/windows/TransferProgressDlg.h"
+#include "app/windows/WaitWnd.h"
 #include "devicepane/DeviceListView.h"
 #include "devicepane/DeviceTreeView.h"
 #include "pcpane/PcListView.h"

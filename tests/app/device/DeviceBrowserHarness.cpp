@@ -13,10 +13,10 @@
 #include <fstream>
 #include <sstream>
 
-#include "app/MainFrame.h"
-#include "app/Texts.h"
-#include "app/ZLDApp.h"
-#include "app/ZLDDoc.h"
+#include "app/frame/MainFrame.h"
+#include "app/frame/ZLDDoc.h"
+#include "app/startup/ZLDApp.h"
+#include "app/texts/Texts.h"
 #include "devicepane/DeviceListView.h"
 #include "devicepane/DeviceTreeView.h"
 #include "link/DeviceLink.h"

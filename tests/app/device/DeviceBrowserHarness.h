@@ -19,7 +19,7 @@
 #include <string>
 #include <vector>
 
-#include "app/MessageBox.h"
+#include "app/windows/MessageBox.h"
 #include "platform/Clock.h"
 #include "tests/app/common/TestSupport.h"
 

@@ -4,10 +4,10 @@
 #include <QTreeWidget>
 
 #include "DeviceBrowserHarness.h"
-#include "app/CommandIds.h"
-#include "app/MainFrame.h"
-#include "app/RecorderWatcher.h"
-#include "app/ZLDDoc.h"
+#include "app/frame/CommandIds.h"
+#include "app/frame/MainFrame.h"
+#include "app/frame/RecorderWatcher.h"
+#include "app/frame/ZLDDoc.h"
 #include "devicepane/DeviceTreeView.h"
 
 namespace kemo::app::test {

@@ -2,10 +2,10 @@
 // SD card initialisation, system installation and firmware update as the Recorder menu runs
 // them: each asks first and sends nothing without a Yes.
 
-#include "app/CommandIds.h"
-#include "app/CommandRouter.h"
-#include "app/MainFrame.h"
-#include "app/PathHelpers.h"
+#include "app/frame/CommandIds.h"
+#include "app/frame/CommandRouter.h"
+#include "app/frame/MainFrame.h"
+#include "app/paths/PathHelpers.h"
 #include "tests/app/pc/PcHarness.h"
 
 namespace kemo::app::test {

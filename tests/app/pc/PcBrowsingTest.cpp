@@ -16,11 +16,11 @@
 #include <QTreeWidget>
 
 #include "PcHarness.h"
-#include "app/CommandIds.h"
-#include "app/CommandRouter.h"
-#include "app/MainFrame.h"
-#include "app/SizeFormat.h"
-#include "app/ZLDDoc.h"
+#include "app/frame/CommandIds.h"
+#include "app/frame/CommandRouter.h"
+#include "app/frame/MainFrame.h"
+#include "app/frame/ZLDDoc.h"
+#include "app/windows/SizeFormat.h"
 #include "devicepane/DeviceListView.h"
 #include "pcpane/PcListView.h"
 #include "pcpane/PcTreeView.h"

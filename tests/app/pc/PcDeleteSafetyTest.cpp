@@ -12,7 +12,7 @@
 #include <cstring>
 
 #include "PcHarness.h"
-#include "app/CommandIds.h"
+#include "app/frame/CommandIds.h"
 #include "pcpane/PcListView.h"
 #include "pcpane/PcTreeView.h"
 

@@ -2,9 +2,9 @@
 // Downloading whole PC folders (with everything below them) into the current device folder.
 
 #include "PcHarness.h"
-#include "app/CommandIds.h"
-#include "app/MainFrame.h"
-#include "app/ZLDDoc.h"
+#include "app/frame/CommandIds.h"
+#include "app/frame/MainFrame.h"
+#include "app/frame/ZLDDoc.h"
 #include "pcpane/PcListView.h"
 
 namespace kemo::app::test {

@@ -15,9 +15,9 @@
 #include <fstream>
 #include <sstream>
 
-#include "app/MainFrame.h"
-#include "app/ZLDApp.h"
-#include "app/ZLDDoc.h"
+#include "app/frame/MainFrame.h"
+#include "app/frame/ZLDDoc.h"
+#include "app/startup/ZLDApp.h"
 #include "link/LinkFacade.h"
 #include "pcpane/PcListView.h"
 #include "pcpane/PcTreeView.h"

@@ -12,10 +12,10 @@
 #include <QTreeWidget>
 
 #include "PcHarness.h"
-#include "app/CommandIds.h"
-#include "app/CommandRouter.h"
-#include "app/MainFrame.h"
-#include "app/ZLDDoc.h"
+#include "app/frame/CommandIds.h"
+#include "app/frame/CommandRouter.h"
+#include "app/frame/MainFrame.h"
+#include "app/frame/ZLDDoc.h"
 #include "pcpane/PcFileOps.h"
 #include "pcpane/PcListView.h"
 #include "pcpane/PcTreeView.h"

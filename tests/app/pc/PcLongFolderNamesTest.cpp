@@ -3,9 +3,9 @@
 // arrives under its name cut to 38 characters, and every file below it arrives too.
 
 #include "PcHarness.h"
-#include "app/CommandIds.h"
-#include "app/MainFrame.h"
-#include "app/ZLDDoc.h"
+#include "app/frame/CommandIds.h"
+#include "app/frame/MainFrame.h"
+#include "app/frame/ZLDDoc.h"
 #include "pcpane/PcListView.h"
 
 namespace kemo::app::test {

@@ -8,10 +8,10 @@
 #include <QTreeWidget>
 
 #include "PcHarness.h"
-#include "app/CommandIds.h"
-#include "app/CommandRouter.h"
-#include "app/MainFrame.h"
-#include "app/SizeFormat.h"
+#include "app/frame/CommandIds.h"
+#include "app/frame/CommandRouter.h"
+#include "app/frame/MainFrame.h"
+#include "app/windows/SizeFormat.h"
 #include "pcpane/PcListView.h"
 #include "pcpane/PcProperties.h"
 #include "pcpane/PcTreeView.h"

@@ -5,9 +5,9 @@
 #include <QTreeWidget>
 
 #include "PcHarness.h"
-#include "app/CommandIds.h"
-#include "app/MainFrame.h"
-#include "app/ZLDDoc.h"
+#include "app/frame/CommandIds.h"
+#include "app/frame/MainFrame.h"
+#include "app/frame/ZLDDoc.h"
 #include "pcpane/PcListView.h"
 #include "pcpane/PcTreeView.h"
 

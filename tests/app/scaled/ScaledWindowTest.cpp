@@ -14,8 +14,8 @@
 #include <memory>
 #include <string>
 
-#include "app/MainFrame.h"
-#include "app/ZLDApp.h"
+#include "app/frame/MainFrame.h"
+#include "app/startup/ZLDApp.h"
 #include "platform/Clock.h"
 #include "tests/app/common/TestSupport.h"
 

@@ -15,10 +15,10 @@
 #include <memory>
 
 #include "ShellHarness.h"
-#include "app/DragAndDrop.h"
-#include "app/MainFrame.h"
-#include "app/ZLDApp.h"
-#include "app/ZLDDoc.h"
+#include "app/frame/MainFrame.h"
+#include "app/frame/ZLDDoc.h"
+#include "app/lists/DragAndDrop.h"
+#include "app/startup/ZLDApp.h"
 #include "devicepane/DeviceListView.h"
 #include "devicepane/DeviceTreeView.h"
 #include "pcpane/PcListView.h"

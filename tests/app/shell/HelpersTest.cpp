@@ -4,9 +4,9 @@
 #include <QSize>
 
 #include "ShellHarness.h"
-#include "app/MainFrame.h"
-#include "app/PathHelpers.h"
-#include "app/SizeFormat.h"
+#include "app/frame/MainFrame.h"
+#include "app/paths/PathHelpers.h"
+#include "app/windows/SizeFormat.h"
 
 namespace kemo::app::test {
 namespace {

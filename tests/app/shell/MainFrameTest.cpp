@@ -11,10 +11,10 @@
 #include <QToolButton>
 
 #include "ShellHarness.h"
-#include "app/CommandIds.h"
-#include "app/MainFrame.h"
-#include "app/ZLDApp.h"
-#include "app/ZLDDoc.h"
+#include "app/frame/CommandIds.h"
+#include "app/frame/MainFrame.h"
+#include "app/frame/ZLDDoc.h"
+#include "app/startup/ZLDApp.h"
 #include "pcpane/PcListView.h"
 
 #include <QListView>

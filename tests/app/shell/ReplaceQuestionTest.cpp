@@ -11,11 +11,11 @@
 #include <QTreeView>
 
 #include "ShellHarness.h"
-#include "app/CommandIds.h"
-#include "app/MainFrame.h"
-#include "app/TransferProgressDlg.h"
-#include "app/ZLDApp.h"
-#include "app/ZLDDoc.h"
+#include "app/frame/CommandIds.h"
+#include "app/frame/MainFrame.h"
+#include "app/frame/ZLDDoc.h"
+#include "app/startup/ZLDApp.h"
+#include "app/windows/TransferProgressDlg.h"
 #include "devicepane/DeviceListView.h"
 #include "pcpane/PcListView.h"
 

@@ -5,10 +5,10 @@
 #include <functional>
 
 #include "ShellHarness.h"
-#include "app/MainFrame.h"
-#include "app/PathHelpers.h"
-#include "app/TransferProgressDlg.h"
-#include "app/WaitWnd.h"
+#include "app/frame/MainFrame.h"
+#include "app/paths/PathHelpers.h"
+#include "app/windows/TransferProgressDlg.h"
+#include "app/windows/WaitWnd.h"
 #include "recorder/FaultPlan.h"
 
 namespace kemo::app::test {

@@ -10,9 +10,9 @@
 #include <fstream>
 #include <sstream>
 
-#include "app/MainFrame.h"
-#include "app/PathHelpers.h"
-#include "app/ZLDApp.h"
+#include "app/frame/MainFrame.h"
+#include "app/paths/PathHelpers.h"
+#include "app/startup/ZLDApp.h"
 #include "link/LinkFacade.h"
 #include "recorder/EmulatedRecorderInterface.h"
 #include "recorder/RecorderConfig.h"

@@ -3,9 +3,9 @@
 #include <QDir>
 
 #include "ShellHarness.h"
-#include "app/TextCatalog.h"
-#include "app/Texts.h"
-#include "app/ZLDApp.h"
+#include "app/startup/ZLDApp.h"
+#include "app/texts/TextCatalog.h"
+#include "app/texts/Texts.h"
 
 namespace kemo::app::test {
 namespace {

@@ -8,8 +8,8 @@
 #include <algorithm>
 
 #include "ShellHarness.h"
-#include "app/MainFrame.h"
-#include "app/TransferProgressDlg.h"
+#include "app/frame/MainFrame.h"
+#include "app/windows/TransferProgressDlg.h"
 #include "platform/Clock.h"
 #include "platform/usb/BusSpeed.h"
 

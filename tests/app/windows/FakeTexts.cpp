@@ -3,7 +3,7 @@
 
 #include <utility>
 
-#include "app/Texts.h"
+#include "app/texts/Texts.h"
 
 namespace kemo::app {
 namespace {

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "app/LoadingWnd.h"
+#include "app/windows/LoadingWnd.h"
 
 #include <QApplication>
 #include <QImage>

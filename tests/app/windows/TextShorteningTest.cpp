@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "app/TextShortening.h"
+#include "app/windows/TextShortening.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "app/TransferProgressDlg.h"
+#include "app/windows/TransferProgressDlg.h"
 
 #include <QApplication>
 #include <QPointer>
@@ -13,7 +13,7 @@
 #include "FakeTexts.h"
 #include "LanguageSamples.h"
 #include "TextFits.h"
-#include "app/StripAnimation.h"
+#include "app/windows/StripAnimation.h"
 #include "platform/Clock.h"
 
 namespace kemo::app {

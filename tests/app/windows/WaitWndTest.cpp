@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "app/WaitWnd.h"
+#include "app/windows/WaitWnd.h"
 
 #include <QApplication>
 #include <QImage>

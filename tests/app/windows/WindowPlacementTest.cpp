@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "app/WindowPlacement.h"
+#include "app/windows/WindowPlacement.h"
 
 #include <gtest/gtest.h>
 

@@ -1,0 +1,462 @@
+// SPDX-License-Identifier: MIT
+#include "MainFrame.h"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QCursor>
+#include <QLabel>
+#include <QMenuBar>
+#include <QScreen>
+#include <QSplitter>
+#include <QStatusBar>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+
+#include "CommandIds.h"
+#include "RecorderWatcher.h"
+#include "ZLDDoc.h"
+#include "app/desktop/ToolbarIcons.h"
+#include "app/startup/DropCommands.h"
+#include "app/texts/Texts.h"
+#include "app/windows/Accessibility.h"
+#include "app/windows/MessageBox.h"
+#include "app/windows/SizeFormat.h"
+#include "devicepane/DeviceListView.h"
+#include "devicepane/DeviceTreeView.h"
+#include "link/DeviceText.h"
+#include "link/LinkFacade.h"
+#include "pcpane/PcListView.h"
+#include "pcpane/PcTreeView.h"
+
+namespace kemo::app {
+
+namespace {
+
+struct MenuItem {
+    int id;                          // 0: separator
+    const char* key;                 // in the section of the menu
+    const char* shortcut = nullptr;  // several are separated by "; "
+    bool checkable = false;
+};
+
+}  // namespace
+
+QRect CMainFrame::InitialGeometry(const QSize& maximised) {
+    if (maximised.width() < 920 || maximised.height() < 640) {
+        return QRect(QPoint(0, 0), maximised);
+    }
+    return QRect(maximised.width() / 2 - 460, maximised.height() / 2 - 320, 920, 640);
+}
+
+CMainFrame::CMainFrame(CZLDDoc& document, CommandRouter& router)
+    : m_doc(document),
+      m_router(router),
+      m_timer(new QTimer(this)),
+      m_folderListing(std::make_unique<ListingBuffer>()),
+      m_childrenListing(std::make_unique<ListingBuffer>()),
+      m_probeListing(std::make_unique<ListingBuffer>()),
+      m_checkListing(std::make_unique<ListingBuffer>()) {
+    m_doc.SetMainFrame(this);
+    setWindowTitle(QStringLiteral("KEMO File Manager"));
+    setWindowIcon(QIcon(QStringLiteral(":/kemo/kemo.png")));
+    connect(m_timer, &QTimer::timeout, this, &CMainFrame::OnTimerTick);
+
+    // The window opens on the screen the user works on: the one under the pointer.
+    const QScreen* screen = QGuiApplication::screenAt(QCursor::pos());
+    if (screen == nullptr) {
+        screen = QApplication::primaryScreen();
+    }
+    const QRect available =
+        screen != nullptr ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
+    QRect geometry = InitialGeometry(available.size());
+    geometry.translate(available.topLeft());
+    setGeometry(geometry);
+
+    CreatePanes();
+    CreateToolBar();
+    CreateMenus();
+    CreateStateWindow();
+    new RecorderWatcher(*this);  // owned by this window
+    m_router.SetCommandGate([this](int id) { return CommandBlocked(id); });
+}
+
+CMainFrame::~CMainFrame() {
+    m_router.SetCommandGate({});
+    m_timer->stop();
+    m_doc.SetMainFrame(nullptr);
+}
+
+void CMainFrame::CreatePanes() {
+    m_rows = new QSplitter(Qt::Vertical, this);
+    m_topRow = new QSplitter(Qt::Horizontal, m_rows);
+    m_bottomRow = new QSplitter(Qt::Horizontal, m_rows);
+    for (QSplitter* splitter : {m_rows, m_topRow, m_bottomRow}) {
+        splitter->setHandleWidth(3);
+        splitter->setChildrenCollapsible(false);
+    }
+    m_pcTree = new CZLDView(*this, m_doc, m_topRow);
+    m_pcList = new CPcListView(*this, m_doc, m_topRow);
+    m_deviceTree = new CTSQView(*this, m_doc, m_bottomRow);
+    m_deviceList = new CTmListView(*this, m_doc, m_bottomRow);
+    NamePane(*m_pcTree, PaneRole::PcFolders);
+    NamePane(*m_pcList, PaneRole::PcFiles);
+    NamePane(*m_deviceTree, PaneRole::RecorderFolders);
+    NamePane(*m_deviceList, PaneRole::RecorderFiles);
+    // The device caption reads "KEMO Recorder (not connected)" and needs a little more than 210.
+    m_topRow->setSizes({240, 230 + 450});
+    m_bottomRow->setSizes({240, 230 + 450});
+    m_rows->setSizes({240, 260});
+    // The two rows share their column split, as one two-by-two splitter does.
+    connect(m_topRow, &QSplitter::splitterMoved, this,
+            [this] { m_bottomRow->setSizes(m_topRow->sizes()); });
+    connect(m_bottomRow, &QSplitter::splitterMoved, this,
+            [this] { m_topRow->setSizes(m_bottomRow->sizes()); });
+    setCentralWidget(m_rows);
+    m_doc.SetPcTreeView(m_pcTree);
+    m_doc.SetPcListView(m_pcList);
+    m_doc.SetDeviceTreeView(m_deviceTree);
+    m_doc.SetDeviceListView(m_deviceList);
+    WireDragAndDrop(*this);
+
+    // The active pane is the one that last had the focus: it gets the commands first.
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+        for (QWidget* w = now; w != nullptr; w = w->parentWidget()) {
+            if (w == m_pcTree) {
+                m_router.SetActivePane(m_pcTree);
+            } else if (w == m_pcList) {
+                m_router.SetActivePane(m_pcList);
+            } else if (w == m_deviceTree) {
+                m_router.SetActivePane(m_deviceTree);
+                m_deviceTree->SetCaptionIcon(true);
+            } else if (w == m_deviceList) {
+                m_router.SetActivePane(m_deviceList);
+                m_deviceTree->SetCaptionIcon(true);
+            } else {
+                continue;
+            }
+            return;
+        }
+    });
+}
+
+void CMainFrame::CreateToolBar() {
+    m_toolBar = addToolBar(QStringLiteral("KEMO"));
+    m_toolBar->setObjectName(QStringLiteral("MainToolBar"));
+    m_toolBar->setMovable(false);
+    m_toolBar->setIconSize(QSize(32, 32));
+    m_toolBar->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    struct Button {
+        int id;  // 0: a separator, whose key is still looked up
+        const char* key;
+        const char* picture;
+    };
+    const Button buttons[] = {
+        {cmd::kFileRename, "ID_FILE_RENAME", "rename"},
+        {cmd::kFolderNew, "ID_FOLDER_NEW", "folder-new"},
+        {cmd::kFileDelete, "ID_FILE_DELETE", "delete"},
+        {0, "|", nullptr},
+        {cmd::kFolderUp, "ID_FOLDER_PREV", "folder-up"},
+        {0, "|", nullptr},
+        {cmd::kFileDownload, "ID_FILE_DOWNLOAD", "download"},
+        {cmd::kFileUpload, "ID_FILE_UPLOAD", "upload"},
+        {0, "|", nullptr},
+        {cmd::kInitSdCard, "IDM_INIT_SDCARD", "sdcard"},
+        {cmd::kFirmwareUpdate, "IDM_FIRMWARE_UPDATE", "firmware"},
+        {cmd::kCheckConnection, "IDM_CHECK_CONNECT", "connect"},
+    };
+    for (const Button& b : buttons) {
+        const QString caption = Text("TOOLBAR", b.key);
+        if (b.id == 0) {
+            m_toolBar->addSeparator();
+            continue;
+        }
+        QAction* action = m_toolBar->addAction(ToolbarIcon(QLatin1String(b.picture)), caption);
+        action->setToolTip(caption);
+        m_router.Bind(b.id, action);
+        if (auto* button = qobject_cast<QToolButton*>(m_toolBar->widgetForAction(action))) {
+            button->setMinimumSize(58, 58);
+        }
+    }
+}
+
+void CMainFrame::CreateMenus() {
+    QMenuBar* bar = menuBar();
+    const auto addItems = [this](QMenu* menu, const char* section,
+                                 std::initializer_list<MenuItem> items) {
+        for (const MenuItem& item : items) {
+            if (item.id == 0) {
+                menu->addSeparator();
+                continue;
+            }
+            QAction* action = menu->addAction(Text(section, item.key));
+            action->setCheckable(item.checkable);
+            if (item.shortcut != nullptr) {
+                action->setShortcuts(QKeySequence::listFromString(QLatin1String(item.shortcut)));
+                action->setShortcutContext(Qt::ApplicationShortcut);
+            }
+            m_router.Bind(item.id, action);
+        }
+    };
+    const auto watch = [this](QMenu* menu) {
+        connect(menu, &QMenu::aboutToShow, &m_router, &CommandRouter::UpdateAll);
+    };
+
+    QMenu* file = bar->addMenu(Text("MENU", "IDS_FILE"));
+    watch(file);
+    addItems(file, "FILE",
+             {{cmd::kFileRename, "ID_FILE_RENAME", "F2"},
+              {cmd::kFileDelete, "ID_FILE_DELETE", "Del"},
+              {cmd::kFileDeletePermanently, "ID_FILE_DELETE_PERMANENTLY", "Shift+Del"},
+              {cmd::kFolderNew, "ID_FOLDER_NEW", "Ctrl+Shift+N"},
+              {cmd::kFolderUp, "ID_FOLDER_PREV", "Backspace; Alt+Up"},
+              {0, nullptr},
+              {cmd::kAppExit, "ID_APP_EXIT", "Ctrl+Q"}});
+
+    QMenu* view = bar->addMenu(Text("MENU", "IDS_VIEW"));
+    watch(view);
+    QMenu* pc = view->addMenu(Text("MENU", "IDS_POP_MY_COMPUTER"));
+    watch(pc);
+    addItems(pc, "View",
+             {{cmd::kViewLargeIconPc, "ID_VIEW_LARGEICON_PC", nullptr, true},
+              {cmd::kViewSmallIconPc, "ID_VIEW_SMALLICON_PC", nullptr, true},
+              {cmd::kViewListPc, "ID_VIEW_LIST_PC", nullptr, true},
+              {cmd::kViewDetailsPc, "ID_VIEW_DETAILS_PC", nullptr, true},
+              {0, nullptr}});
+    QMenu* pcSort = pc->addMenu(Text("MENU", "IDS_POP_MY_COMPUTER_ICON_SORT"));
+    watch(pcSort);
+    addItems(pcSort, "View",
+             {{cmd::kSortNamePc, "ID_SORT_NAME_PC", nullptr, true},
+              {cmd::kSortSizePc, "ID_SORT_SIZE_PC", nullptr, true},
+              {cmd::kSortKindPc, "ID_SORT_KIND_PC", nullptr, true},
+              {cmd::kSortDatePc, "ID_SORT_DATE_PC", nullptr, true}});
+    QMenu* device = view->addMenu(Text("MENU", "IDS_POP_KEMO_DEVICE"));
+    watch(device);
+    addItems(device, "View",
+             {{cmd::kViewLargeIconDevice, "ID_VIEW_LARGEICON_DTE", nullptr, true},
+              {cmd::kViewSmallIconDevice, "ID_VIEW_SMALLICON_DTE", nullptr, true},
+              {cmd::kViewListDevice, "ID_VIEW_LIST_DTE", nullptr, true},
+              {cmd::kViewDetailsDevice, "ID_VIEW_DETAILS_DTE", nullptr, true},
+              {0, nullptr}});
+    QMenu* deviceSort = device->addMenu(Text("MENU", "IDS_POP_KEMO_DEVICE_ICON_SORT"));
+    watch(deviceSort);
+    addItems(deviceSort, "View",
+             {{cmd::kSortNameDevice, "ID_SORT_NAME_DTE", nullptr, true},
+              {cmd::kSortSizeDevice, "ID_SORT_SIZE_DTE", nullptr, true},
+              {cmd::kSortKindDevice, "ID_SORT_KIND_DTE", nullptr, true}});
+    // Each view mode and each sort order is one choice of its group.
+    for (const auto& [first, last] : {std::pair{cmd::kViewLargeIconPc, cmd::kViewDetailsPc},
+                                      std::pair{cmd::kSortNamePc, cmd::kSortDatePc},
+                                      std::pair{cmd::kViewLargeIconDevice, cmd::kViewDetailsDevice},
+                                      std::pair{cmd::kSortNameDevice, cmd::kSortKindDevice}}) {
+        auto* group = new QActionGroup(view);  // owned by the menu
+        group->setExclusive(true);
+        for (int id = first; id <= last; ++id) {
+            if (QAction* action = m_router.ActionFor(id)) {
+                group->addAction(action);
+            }
+        }
+    }
+    view->addSeparator();
+    addItems(view, "View",
+             {{cmd::kViewHiddenFiles, "ID_VIEW_HIDDEN_FILES", "Ctrl+H", true},
+              {cmd::kRefresh, "ID_REFRESH_LIST", "F5"}});
+
+    QMenu* transfer = bar->addMenu(Text("MENU", "IDS_FILE_TRANSFER"));
+    watch(transfer);
+    addItems(transfer, "KEMO TRANSFER",
+             {{cmd::kFileDownload, "ID_FILE_DOWNLOAD"}, {cmd::kFileUpload, "ID_FILE_UPLOAD"}});
+
+    QMenu* recorder = bar->addMenu(Text("MENU", "IDS_KEMO_DEVICE"));
+    watch(recorder);
+    addItems(recorder, "KEMO DEVICE",
+             {{cmd::kCheckConnection, "IDM_CHECK_CONNECT", "F9"},
+              {0, nullptr},
+              {cmd::kInitSystem, "IDM_INIT_SYSTEM"},
+              {cmd::kInitSdCard, "IDM_INIT_SDCARD"},
+              {cmd::kFirmwareUpdate, "IDM_FIRMWARE_UPDATE"}});
+
+    QMenu* help = bar->addMenu(Text("MENU", "IDS_HELP"));
+    watch(help);
+    addItems(help, "HELP", {{cmd::kAbout, "IDM_ABOUT"}});
+
+    // F4 has no menu item: it reads the root listing of C: and shows nothing.
+    auto* rootListing = new QAction(this);
+    rootListing->setShortcut(QKeySequence(Qt::Key_F4));
+    rootListing->setShortcutContext(Qt::ApplicationShortcut);
+    addAction(rootListing);
+    m_router.Bind(cmd::kReadRootListing, rootListing);
+}
+
+void CMainFrame::CreateStateWindow() {
+    QStatusBar* bar = statusBar();
+    for (std::size_t i = 0; i < m_statePanes.size(); ++i) {
+        m_statePanes[i] = new QLabel(bar);
+        if (i == 0) {
+            m_statePanes[i]->setMinimumWidth(280);
+            bar->addWidget(m_statePanes[i], 1);
+        } else {
+            m_statePanes[i]->setMinimumWidth(130);
+            m_statePanes[i]->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
+            bar->addPermanentWidget(m_statePanes[i]);
+        }
+    }
+    m_statePanes[1]->setText(Text("STATE WINDOW", "IDS_ENTIRE_SPACE") + QStringLiteral(" 0 KB"));
+    m_statePanes[2]->setText(Text("STATE WINDOW", "IDS_USED_SPACE") + QStringLiteral(" 0 KB"));
+    m_statePanes[3]->setText(Text("STATE WINDOW", "IDS_FREE_SPACE") + QStringLiteral(" 0 KB"));
+}
+
+bool CMainFrame::OperationRunning() const {
+    return m_bIdle == 0 || m_nPendingOp != kNoOperation || m_timer->isActive();
+}
+
+bool CMainFrame::CommandBlocked(int id) const {
+    if (MayUseDevice()) {
+        return false;
+    }
+    switch (id) {
+        case cmd::kFileRename:
+        case cmd::kFileDelete:
+        case cmd::kFileDeletePermanently:  // as the PC side's Delete: the same files, for good
+        case cmd::kFolderNew:
+        case cmd::kFileDownload:
+        case cmd::kFileUpload:
+        case cmd::kFolderDownload:
+        case cmd::kCheckConnection:
+        case cmd::kReadRootListing:
+        case cmd::kRefresh:
+        case cmd::kInitSdCard:
+        case cmd::kInitSystem:
+        case cmd::kFirmwareUpdate:
+        case cmd::kAbout:  // reads the recorder's identity
+            return true;
+        case cmd::kFolderUp: {
+            // Up in a device pane selects, and so lists, the parent folder; the PC side's may
+            // move on.
+            const CommandTarget* pane = m_router.ActivePane();
+            return pane == m_deviceTree || pane == m_deviceList;
+        }
+        default:
+            return false;
+    }
+}
+
+QString CMainFrame::StatePaneText(int pane) const {
+    return pane >= 0 && pane < 4 ? m_statePanes[static_cast<std::size_t>(pane)]->text() : QString();
+}
+
+void CMainFrame::UpdateStateWindow(int areaFlag, LinkStatus status, const DriveInfo& info) {
+    const bool ok = status == LinkStatus::Ok;
+    const bool showAll = ok && areaFlag != 1;
+    m_statePanes[1]->setText(showAll ? Text("STATE WINDOW", "IDS_ENTIRE_SPACE") + QLatin1Char(' ') +
+                                           FormatSize(info.TotalBytes())
+                                     : QString());
+    m_statePanes[2]->setText(showAll ? Text("STATE WINDOW", "IDS_USED_SPACE") + QLatin1Char(' ') +
+                                           FormatSize(info.UsedBytes())
+                                     : QString());
+    m_statePanes[3]->setText(ok ? Text("STATE WINDOW", "IDS_FREE_SPACE") + QLatin1Char(' ') +
+                                      FormatSize(info.FreeBytes())
+                                : QString());
+}
+
+void CMainFrame::RefreshAllPanes() {
+    if (!MayUseDevice()) {
+        return;
+    }
+    m_pcTree->RefreshTree();
+    m_pcList->ShowPcEntries();
+    if (m_bConnected == 1) {
+        m_deviceTree->Tree()->RefreshTree();
+    }
+}
+
+std::optional<std::string> CMainFrame::ToWire(const QString& path) {
+    auto wire = ToDeviceText(path.toStdString());
+    if (!wire) {
+        ShowNameNotSendable(path);
+    }
+    return wire;
+}
+
+void CMainFrame::ShowNameNotSendable(const QString& path) {
+    ShowMessageBox(
+        this, Text("MESSAGE_CAPTION", "IDS_COMMNICATION_ERROR"),
+        QStringLiteral("'%1' ").arg(path) + Text("LOADSTRING", "IDS_MSG_NAME_NOT_SENDABLE"),
+        BoxIcon::Stop);
+}
+
+void CMainFrame::ShowMessage(const char* captionKey, const char* textKey, BoxIcon icon) {
+    ShowMessageBox(this, Text("MESSAGE_CAPTION", captionKey), Text("LOADSTRING", textKey), icon);
+}
+
+void CMainFrame::ReadRootListing() {
+    if (!MayUseDevice()) {
+        return;
+    }
+    auto scratch = std::make_unique<ListingBuffer>();
+    std::uint32_t count = 0;
+    LinkReadListing("c:\\", count, *scratch);
+}
+
+bool CMainFrame::OnCommand(int id) {
+    if (CommandBlocked(id)) {
+        return true;
+    }
+    switch (id) {
+        case cmd::kReadRootListing:
+            ReadRootListing();
+            return true;
+        case cmd::kAppExit:
+            close();
+            return true;
+        case cmd::kRefresh:
+            RefreshAllPanes();
+            return true;
+        default:
+            return false;
+    }
+}
+
+bool CMainFrame::OnUpdateCommand(int id, CommandState& state) {
+    switch (id) {
+        case cmd::kReadRootListing:
+        case cmd::kAppExit:
+        case cmd::kRefresh:
+            state.enabled = true;
+            return true;
+        default:
+            return false;
+    }
+}
+
+void CMainFrame::closeEvent(QCloseEvent* event) {
+    if (!OperationRunning()) {
+        event->accept();
+        return;
+    }
+    // Leaving in the middle of a step would leave half a file behind on either side: the
+    // user may have the operation stop after the file in progress, and the window then closes.
+    event->ignore();
+    if (m_bQuitWhenStepEnds || m_bQuitAfterInstall) {
+        return;
+    }
+    // A system installation stopped part way leaves a recorder that may not start: that one
+    // runs to its end before the window closes.
+    const bool install = InstallingSystem();
+    // No step runs behind the question.
+    const bool ticking = m_timer->isActive();
+    const int period = m_timer->interval();
+    StopTimer();
+    const bool quit = ShowMessageBox(this, Text("MESSAGE_CAPTION", "IDS_QUIT_WHILE_BUSY"),
+                                     Text("LOADSTRING", install ? "IDS_MSG_QUIT_AFTER_INSTALL"
+                                                                : "IDS_MSG_STOP_AND_QUIT"),
+                                     BoxIcon::Question, BoxButtons::YesNo) == BoxAnswer::Yes;
+    if (ticking) {
+        StartTimer(period);
+    }
+    (install ? m_bQuitAfterInstall : m_bQuitWhenStepEnds) = quit;
+}
+
+}  // namespace kemo::app

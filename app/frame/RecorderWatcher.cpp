@@ -1,0 +1,64 @@
+// SPDX-License-Identifier: MIT
+#include "RecorderWatcher.h"
+
+#include <QApplication>
+#include <QTimer>
+
+#include <algorithm>
+
+#include "MainFrame.h"
+#include "ZLDDoc.h"
+#include "app/texts/Texts.h"
+#include "platform/stack/DeviceRuntime.h"
+#include "platform/usb/UsbDevice.h"
+
+namespace kemo::app {
+
+bool RecorderHeldElsewhere() {
+    return stack::DeviceRuntime::Instance().RecorderProblem() == usb::kRecorderInUseText;
+}
+
+QString NotConnectedText() {
+    return Text("LOADSTRING",
+                RecorderHeldElsewhere() ? "IDS_MSG_RECORDER_IN_USE" : "IDS_MSG_NOTCONNETED");
+}
+
+RecorderWatcher::RecorderWatcher(CMainFrame& frame)
+    : QObject(&frame), m_frame(frame), m_timer(new QTimer(this)), m_known(StartedRecorders()) {
+    connect(m_timer, &QTimer::timeout, this, &RecorderWatcher::Poll);
+    m_timer->start(kPeriodMs);
+}
+
+void RecorderWatcher::Poll() {
+    // Only between device requests: a request in progress services the stack itself.
+    stack::DeviceRuntime::Instance().Stack().Service(0);
+    std::vector<std::string> now = StartedRecorders();
+    if (now != m_known) {
+        m_known = std::move(now);
+        m_bChangePending = true;
+    }
+    if (!m_bChangePending || !MayActNow()) {
+        return;
+    }
+    m_bChangePending = false;
+    m_frame.Document().FollowRecorderChange();
+}
+
+bool RecorderWatcher::MayActNow() const {
+    // A box the user has still to answer comes first; so does a running operation, which
+    // meets a departure on its own and reports it.
+    return m_frame.MayUseDevice() && QApplication::activeModalWidget() == nullptr;
+}
+
+std::vector<std::string> RecorderWatcher::StartedRecorders() {
+    std::vector<std::string> started;
+    for (const stack::DeviceNodeInfo& device : stack::DeviceRuntime::Instance().Stack().Devices()) {
+        if (device.hasDriver && device.started) {
+            started.push_back(device.location);
+        }
+    }
+    std::sort(started.begin(), started.end());
+    return started;
+}
+
+}  // namespace kemo::app
