@@ -57,8 +57,9 @@ TEST_F(KemoctlTest, DfOfAMissingCardFails) {
 
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.out, "");
-    EXPECT_THAT(run.ErrLines(), ElementsAre("kemoctl: df: 'D': the recorder refused the request "
-                                            "with result 10 (status 5)"));
+    EXPECT_THAT(run.ErrLines(),
+                ElementsAre("kemoctl: df: no SD card in the recorder: D (result 10, "
+                            "status 5)"));
 }
 
 TEST_F(KemoctlTest, EmulatedMakesTheBuiltInAreaButNeverTheCard) {

@@ -22,10 +22,9 @@ TEST_F(KemoctlTest, MkdirInAMissingFolderFailsNamingThePath) {
     const ToolRun run = Emulated({"mkdir", "C:\\NONE\\SUB"});
 
     EXPECT_EQ(run.status, 1);
-    EXPECT_THAT(
-        run.ErrLines(),
-        ElementsAre("kemoctl: mkdir: 'C:\\NONE\\SUB': the recorder refused the request with "
-                    "result 5 (status 5)"));
+    EXPECT_THAT(run.ErrLines(),
+                ElementsAre("kemoctl: mkdir: no such folder on the recorder: C:\\NONE (result 5, "
+                            "status 5)"));
     EXPECT_THAT(EntryNames(AreaC()), IsEmpty());
 }
 
@@ -89,8 +88,8 @@ TEST_F(KemoctlTest, RmOfAMissingFileFails) {
 
     EXPECT_EQ(run.status, 1);
     EXPECT_THAT(run.ErrLines(),
-                ElementsAre("kemoctl: rm: 'C:\\A.WAV': the recorder refused the request with "
-                            "result 5 (status 5)"));
+                ElementsAre("kemoctl: rm: no such file on the recorder: C:\\A.WAV (result 5, "
+                            "status 5)"));
     EXPECT_THAT(EntryNames(AreaC()), ElementsAre("B.WAV"));
 }
 
@@ -159,8 +158,8 @@ TEST_F(KemoctlTest, FormatOfAMissingCardFails) {
     const ToolRun run = Emulated({"format", "D"});
 
     EXPECT_EQ(run.status, 1);
-    EXPECT_THAT(run.ErrLines(), ElementsAre("kemoctl: format: 'D': the recorder refused the "
-                                            "request with result 10 (status 5)"));
+    EXPECT_THAT(run.ErrLines(), ElementsAre("kemoctl: format: no SD card in the recorder: D "
+                                            "(result 10, status 5)"));
     EXPECT_FALSE(fs::exists(AreaD())) << "the card is not inserted by the tool";
 }
 

@@ -290,7 +290,8 @@ TEST_F(ImportTest, ANamedFolderIsImportedAndOneTheRecorderLacksIsAFailure) {
 
     const ProcessRun missing = ImportHere({"D:\\NOWHERE"});
     EXPECT_EQ(missing.status, 1);
-    EXPECT_THAT(missing.ErrLines(), ElementsAre(HasSubstr("'D:\\NOWHERE\\'")));
+    EXPECT_THAT(missing.ErrLines(),
+                ElementsAre(HasSubstr("no such folder on the recorder: D:\\NOWHERE\\ ")));
 }
 
 TEST_F(ImportTest, WrongOptionsAreUsageErrors) {

@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "platform/DeviceInterfaces.h"
+#include "tests/support/RunProcess.h"
 #include "tools/kemoctl/KemoctlRunner.h"
 
 namespace kemo::kemoctl::test {
@@ -32,10 +33,18 @@ ToolRun RunTool(const std::vector<std::string>& arguments, bool stderrIsTerminal
     std::ostringstream out;
     std::ostringstream err;
     ToolRun run;
-    run.status = RunKemoctl(arguments, out, err, stderrIsTerminal);
+    std::istringstream in;
+    run.status = RunKemoctl(arguments, in, out, err, stderrIsTerminal);
     run.out = out.str();
     run.err = err.str();
     return run;
+}
+
+ToolRun RunProgram(const std::vector<std::string>& arguments, const std::string& input) {
+    std::vector<std::string> argv{KEMO_TEST_KEMOCTL};
+    argv.insert(argv.end(), arguments.begin(), arguments.end());
+    const kemo::test::ProcessRun process = kemo::test::RunProcess(argv, input);
+    return ToolRun{process.status, process.out, process.err};
 }
 
 KemoctlTest::KemoctlTest() {
@@ -65,6 +74,11 @@ void KemoctlTest::TearDown() {
 ToolRun KemoctlTest::Emulated(std::vector<std::string> arguments, bool stderrIsTerminal) {
     arguments.insert(arguments.begin(), {"--emulated", m_recorder.string(), "--codepage", "1252"});
     return RunTool(arguments, stderrIsTerminal);
+}
+
+ToolRun KemoctlTest::Program(std::vector<std::string> arguments, const std::string& input) {
+    arguments.insert(arguments.begin(), {"--emulated", m_recorder.string(), "--codepage", "1252"});
+    return RunProgram(arguments, input);
 }
 
 ToolRun KemoctlTest::EmulatedWithCodePage(int codePage, std::vector<std::string> arguments) {

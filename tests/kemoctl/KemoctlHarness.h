@@ -27,6 +27,8 @@ struct ToolRun {
 
 // arguments excludes the program name.
 ToolRun RunTool(const std::vector<std::string>& arguments, bool stderrIsTerminal = false);
+// The same through the real program.
+ToolRun RunProgram(const std::vector<std::string>& arguments, const std::string& input = {});
 
 std::vector<std::string> SplitLines(const std::string& text);
 using kemo::test::EntryNames;
@@ -44,6 +46,9 @@ protected:
     ToolRun Emulated(std::vector<std::string> arguments, bool stderrIsTerminal = false);
     // The same with another code page.
     ToolRun EmulatedWithCodePage(int codePage, std::vector<std::string> arguments);
+    // The real kemoctl program on this test's recorder, names in code page 1252, as a script
+    // runs it: input is its standard input, and its stderr is no terminal.
+    ToolRun Program(std::vector<std::string> arguments, const std::string& input = {});
 
     // Adds lines to DIR/recorder.ini (which starts with the quick timings).
     void AppendRecorderIni(const std::string& lines);

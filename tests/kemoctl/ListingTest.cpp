@@ -79,8 +79,8 @@ TEST_F(KemoctlTest, LsOfAMissingFolderFailsNamingIt) {
 
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.out, "");
-    EXPECT_THAT(run.ErrLines(), ElementsAre("kemoctl: ls: 'C:\\NONE': the recorder refused the "
-                                            "request with result 5 (status 5)"));
+    EXPECT_THAT(run.ErrLines(), ElementsAre("kemoctl: ls: no such folder on the recorder: C:\\NONE "
+                                            "(result 5, status 5)"));
 }
 
 // Listing data with names no emulated recorder lists: file i has size i + 1.
@@ -110,9 +110,10 @@ class LsUnsafeNameTest : public ::testing::TestWithParam<UnsafeListingCase> {};
 
 TEST_P(LsUnsafeNameTest, ListsTheOthersAndSaysHowManyWereLeftOut) {
     const UnsafeListingCase& row = GetParam();
+    std::istringstream in;
     std::ostringstream out;
     std::ostringstream err;
-    CommandContext context("ls", "", out, err, false, 1252);
+    CommandContext context("ls", in, out, err, 1252, false, false);
     const auto data = ListingOf(row.names);
 
     const int status =

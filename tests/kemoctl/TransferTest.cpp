@@ -66,8 +66,8 @@ TEST_F(KemoctlTest, PutTheRecorderRefusesReportsTheDevicePathAndStatus) {
 
     EXPECT_EQ(run.status, 1);
     EXPECT_THAT(run.ErrLines(),
-                ElementsAre("kemoctl: put: 'C:\\NOFOLDER\\X.WAV': the recorder refused the request "
-                            "with result 5 (status 5)"));
+                ElementsAre("kemoctl: put: no such folder on the recorder: C:\\NOFOLDER "
+                            "(result 5, status 5)"));
 }
 
 TEST_F(KemoctlTest, EmptyDeviceFileComesBackAsAnEmptyPcFile) {
@@ -114,8 +114,8 @@ TEST_P(FailedGetTest, LeavesNoPartialFileAndKeepsTheOldOne) {
     EXPECT_EQ(run.status, 1);
     EXPECT_THAT(
         run.ErrLines(),
-        ElementsAre("kemoctl: get: 'C:\\MISSING.WAV': the recorder refused the request with "
-                    "result 5 (status 5)"));
+        ElementsAre("kemoctl: get: no such file on the recorder: C:\\MISSING.WAV (result 5, "
+                    "status 5)"));
     if (GetParam().pcFileExists) {
         EXPECT_EQ(ReadBytes(Pc("out.wav")), before);
         EXPECT_THAT(EntryNames(PcFolder()), ElementsAre("out.wav"));

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
-// A wrong command line exits 2 with the usage text; --help prints it and succeeds.
+// A wrong command line exits 2 with one line saying why and one saying where to look; --help
+// prints the usage and succeeds.
 #include <gmock/gmock.h>
 
 #include "KemoctlHarness.h"
@@ -24,14 +25,13 @@ std::ostream& operator<<(std::ostream& out, const UsageCase& c) {
 
 class UsageErrorTest : public ::testing::TestWithParam<UsageCase> {};
 
-TEST_P(UsageErrorTest, ExitsTwoWithTheReasonAndUsage) {
+TEST_P(UsageErrorTest, ExitsTwoWithTheReasonAndWhereToLook) {
     const ToolRun run = RunTool(GetParam().arguments);
 
     EXPECT_EQ(run.status, 2);
     EXPECT_EQ(run.out, "");
-    ASSERT_FALSE(run.ErrLines().empty());
-    EXPECT_THAT(run.ErrLines().front(), StartsWith(GetParam().firstLine));
-    EXPECT_THAT(run.err, HasSubstr("usage: kemoctl "));
+    EXPECT_THAT(run.ErrLines(),
+                ElementsAre(StartsWith(GetParam().firstLine), "Try 'kemoctl --help'"));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -60,6 +60,10 @@ INSTANTIATE_TEST_SUITE_P(
         UsageCase{"TooManyArguments",
                   {"check", "extra"},
                   "kemoctl: wrong number of arguments for 'check'"},
+        UsageCase{"ShortUnknownOption", {"-x", "check"}, "kemoctl: unknown option '-x'"},
+        UsageCase{"DashNameBeforeEndOfOptions", {"rm", "-A.WAV"}, "kemoctl: unknown option '-A'"},
+        UsageCase{
+            "FlagWithValue", {"--quiet=yes", "check"}, "kemoctl: option '--quiet' takes no value"},
         UsageCase{"BadArea", {"df", "E"}, "kemoctl: df: unknown area 'E' (C or D)"},
         UsageCase{"BadFormatArea", {"format", "CD"}, "kemoctl: format: unknown area 'CD'"}),
     [](const auto& testCase) { return std::string(testCase.param.label); });

@@ -2,6 +2,7 @@
 #include "RunProcess.h"
 
 #include <poll.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -35,18 +36,12 @@ ProcessRun RunProcess(const std::vector<std::string>& argv,
         ADD_FAILURE() << "cannot make pipes";
         return run;
     }
-    if (input) {
-        // A test's answers are a few lines: they fit the pipe before the program reads them.
-        if (write(inPipe[1], input->data(), input->size()) != static_cast<ssize_t>(input->size())) {
-            ADD_FAILURE() << "cannot write the standard input";
-        }
-        close(inPipe[1]);
-    }
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     if (input) {
         posix_spawn_file_actions_adddup2(&actions, inPipe[0], STDIN_FILENO);
         posix_spawn_file_actions_addclose(&actions, inPipe[0]);
+        posix_spawn_file_actions_addclose(&actions, inPipe[1]);
     }
     posix_spawn_file_actions_adddup2(&actions, outPipe[1], STDOUT_FILENO);
     posix_spawn_file_actions_adddup2(&actions, errPipe[1], STDERR_FILENO);
@@ -66,19 +61,39 @@ ProcessRun RunProcess(const std::vector<std::string>& argv,
         close(inPipe[0]);
     }
     if (spawned != 0) {
+        if (input) {
+            close(inPipe[1]);
+        }
         close(outPipe[0]);
         close(errPipe[0]);
         ADD_FAILURE() << "cannot start " << argv.front();
         return run;
     }
-    std::array<pollfd, 2> fds{{{outPipe[0], POLLIN, 0}, {errPipe[0], POLLIN, 0}}};
+    // The input is fed while the output is read, so that neither side waits on a full pipe. A
+    // program that stops reading early ends the feeding with EPIPE, not with SIGPIPE.
+    const sighandler_t oldPipeHandler = signal(SIGPIPE, SIG_IGN);
+    std::size_t fed = 0;
+    std::array<pollfd, 3> fds{{{outPipe[0], POLLIN, 0}, {errPipe[0], POLLIN, 0}, {-1, POLLOUT, 0}}};
+    if (input && input->empty()) {
+        close(inPipe[1]);
+    } else if (input) {
+        fds[2].fd = inPipe[1];
+    }
     std::array<std::string*, 2> sinks{&run.out, &run.err};
     int open = 2;
     while (open > 0) {
         if (poll(fds.data(), fds.size(), -1) < 0) {
             continue;
         }
-        for (std::size_t i = 0; i < fds.size(); ++i) {
+        if (fds[2].fd >= 0 && fds[2].revents != 0) {
+            const ssize_t n = write(fds[2].fd, input->data() + fed, input->size() - fed);
+            fed += n > 0 ? static_cast<std::size_t>(n) : 0;
+            if (n < 0 || fed == input->size()) {
+                close(fds[2].fd);
+                fds[2].fd = -1;
+            }
+        }
+        for (std::size_t i = 0; i < sinks.size(); ++i) {
             if (fds[i].fd < 0 || fds[i].revents == 0) {
                 continue;
             }
@@ -93,6 +108,10 @@ ProcessRun RunProcess(const std::vector<std::string>& argv,
             }
         }
     }
+    if (fds[2].fd >= 0) {
+        close(fds[2].fd);
+    }
+    signal(SIGPIPE, oldPipeHandler);
     int status = 0;
     waitpid(pid, &status, 0);
     run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);

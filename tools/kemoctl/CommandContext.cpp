@@ -3,6 +3,7 @@
 
 #include "platform/stack/DeviceRuntime.h"
 
+#include "CommandLine.h"
 #include "DeviceArguments.h"
 #include "ExitStatus.h"
 #include "link/DeviceText.h"
@@ -17,15 +18,21 @@ std::string Quoted(std::string_view text) {
     return quoted;
 }
 
-CommandContext::CommandContext(std::string_view command, std::string_view usageLine,
-                               std::ostream& out, std::ostream& err, bool showProgress,
-                               int codePage)
+CommandContext::CommandContext(std::string_view command, std::istream& in, std::ostream& out,
+                               std::ostream& err, int codePage, bool stderrIsTerminal, bool quiet)
     : m_command(command),
-      m_usageLine(usageLine),
+      m_in(in),
       m_out(out),
       m_err(err),
-      m_showProgress(showProgress),
-      m_codePage(codePage) {}
+      m_codePage(codePage),
+      m_stderrIsTerminal(stderrIsTerminal),
+      m_quiet(quiet) {}
+
+void CommandContext::Note(std::string_view text) {
+    if (!m_quiet) {
+        m_err << "kemoctl: " << m_command << ": " << text << '\n';
+    }
+}
 
 int CommandContext::Fail(std::string_view message) {
     m_err << "kemoctl: " << m_command << ": " << message << '\n';
@@ -36,7 +43,7 @@ int CommandContext::FailAbout(std::string_view subject, std::string_view message
     return Fail(Quoted(subject) + ": " + std::string(message));
 }
 
-int CommandContext::FailLink(std::string_view subject, LinkStatus status) {
+int CommandContext::FailLink(std::string_view subject, LinkStatus status, RecorderSubject kind) {
     const std::string code = " (status " + std::to_string(ToInt(status)) + ")";
     switch (status) {
         case LinkStatus::FileError:
@@ -46,8 +53,9 @@ int CommandContext::FailLink(std::string_view subject, LinkStatus status) {
             break;
         case LinkStatus::BadReply:
             if (const auto result = LinkLastResult(); result && *result != 0) {
-                return FailAbout(subject, "the recorder refused the request with result " +
-                                              std::to_string(*result) + code);
+                return Fail(RecorderRefusal(*result, subject, kind) + " (result " +
+                            std::to_string(*result) + ", status " + std::to_string(ToInt(status)) +
+                            ")");
             }
             break;
         case LinkStatus::SendFailed:
@@ -68,8 +76,11 @@ int CommandContext::FailLink(std::string_view subject, LinkStatus status) {
 }
 
 int CommandContext::UsageError(std::string_view message) {
-    m_err << "kemoctl: " << m_command << ": " << message << '\n'
-          << "usage: " << m_usageLine << '\n';
+    m_err << "kemoctl: " << m_command << ": " << message;
+    if (const CommandEntry* command = FindCommand(m_command)) {
+        m_err << "; usage: " << CommandUsageLine(*command);
+    }
+    m_err << '\n' << kTryHelp << '\n';
     return kExitUsage;
 }
 

@@ -4,33 +4,43 @@
 // What a command needs besides its arguments: where to write, how to report a failure in the
 // tool's one-line form, the wire code page and the handshake that opens every device command.
 
+#include <istream>
 #include <optional>
 #include <ostream>
 #include <string>
 #include <string_view>
 
+#include "RecorderResultText.h"
 #include "link/LinkStatus.h"
 
 namespace kemo::kemoctl {
 
 class CommandContext {
 public:
-    CommandContext(std::string_view command, std::string_view usageLine, std::ostream& out,
-                   std::ostream& err, bool showProgress, int codePage);
+    // Progress bars are drawn on a terminal unless quiet; notes are written unless quiet.
+    CommandContext(std::string_view command, std::istream& in, std::ostream& out, std::ostream& err,
+                   int codePage, bool stderrIsTerminal, bool quiet);
 
+    std::istream& In() { return m_in; }
     std::ostream& Out() { return m_out; }
     std::ostream& Err() { return m_err; }
-    bool ShowProgress() const { return m_showProgress; }
+    bool ShowProgress() const { return m_stderrIsTerminal && !m_quiet; }
     int CodePage() const { return m_codePage; }
+
+    // "kemoctl: COMMAND: TEXT" on stderr, unless quiet: what a script need not see.
+    void Note(std::string_view text);
 
     // "kemoctl: COMMAND: MESSAGE"; returns the failure exit status.
     int Fail(std::string_view message);
     // "kemoctl: COMMAND: 'SUBJECT': MESSAGE"
     int FailAbout(std::string_view subject, std::string_view message);
-    // "kemoctl: COMMAND: 'SUBJECT': DESCRIPTION (status N)"; a refusal names the device's
-    // result word, and a recorder that has gone is reported as such.
-    int FailLink(std::string_view subject, LinkStatus status);
-    // The message, then the command's usage line; returns the usage exit status.
+    // "kemoctl: COMMAND: 'SUBJECT': DESCRIPTION (status N)", and a recorder that has gone is
+    // reported as such. A refusal says why in words, the numbers kept for a bug report:
+    // "kemoctl: get: no such file on the recorder: D:\X.WAV (result 5, status 5)".
+    int FailLink(std::string_view subject, LinkStatus status,
+                 RecorderSubject kind = RecorderSubject::Other);
+    // "kemoctl: COMMAND: MESSAGE; usage: USAGE LINE", then the line pointing to --help;
+    // returns the usage exit status.
     int UsageError(std::string_view message);
 
     // The wire form of a UTF-8 name, or nothing after a failure line naming it. <HH> stands
@@ -46,11 +56,12 @@ public:
 
 private:
     std::string m_command;
-    std::string m_usageLine;
+    std::istream& m_in;
     std::ostream& m_out;
     std::ostream& m_err;
-    bool m_showProgress;
     int m_codePage;
+    bool m_stderrIsTerminal;
+    bool m_quiet;
 };
 
 // 'TEXT' as failure lines show a name.

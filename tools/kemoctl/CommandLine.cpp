@@ -1,12 +1,54 @@
 // SPDX-License-Identifier: MIT
 #include "CommandLine.h"
 
+#include <algorithm>
 #include <charconv>
+#include <string_view>
 
 #include "link/DeviceText.h"
 
 namespace kemo::kemoctl {
 namespace {
+
+enum class OptionId { Help, Version, Quiet, Emulated, Trace, CodePage };
+
+struct OptionSpec {
+    OptionId id;
+    std::string_view longName;   // with its dashes
+    char shortName;              // 0 for none
+    std::string_view valueName;  // empty for a flag
+    unsigned onlyFor;            // CommandOption bits of the commands that take it; 0: all
+    std::string_view help;
+};
+
+constexpr OptionSpec kOptions[] = {
+    {OptionId::Emulated, "--emulated", 0, "DIR", 0,
+     "talk to an emulated recorder kept in DIR (DIR/C, DIR/D)"},
+    {OptionId::Trace, "--trace", 0, "FILE", 0, "write every channel call to FILE"},
+    {OptionId::CodePage, "--codepage", 0, "N", 0,
+     "code page of names on the recorder (default: from the locale)"},
+    {OptionId::Quiet, "--quiet", 'q', "", 0, "no progress bars and no notes"},
+    {OptionId::Help, "--help", 'h', "", 0, "the usage, or with a command its usage"},
+    {OptionId::Version, "--version", 'V', "", 0, "the version"},
+};
+
+const OptionSpec* FindLong(std::string_view name) {
+    for (const OptionSpec& spec : kOptions) {
+        if (spec.longName == name) {
+            return &spec;
+        }
+    }
+    return nullptr;
+}
+
+const OptionSpec* FindShort(char name) {
+    for (const OptionSpec& spec : kOptions) {
+        if (spec.shortName != 0 && spec.shortName == name) {
+            return &spec;
+        }
+    }
+    return nullptr;
+}
 
 std::optional<int> ParseCodePage(const std::string& text) {
     int value = 0;
@@ -23,64 +65,174 @@ std::optional<int> ParseCodePage(const std::string& text) {
     return value;
 }
 
-}  // namespace
+// "  --emulated DIR" or "  -q, --quiet", padded to the column of the help texts.
+std::string OptionLine(const OptionSpec& spec) {
+    std::string left = "  ";
+    if (spec.shortName != 0) {
+        left += '-';
+        left += spec.shortName;
+        left += ", ";
+    }
+    left += spec.longName;
+    if (!spec.valueName.empty()) {
+        left += ' ';
+        left += spec.valueName;
+    }
+    left.resize(std::max<std::size_t>(left.size() + 2, 22), ' ');
+    left += spec.help;
+    left += '\n';
+    return left;
+}
 
-CommandLineParse ParseCommandLine(std::span<const std::string> arguments) {
-    CommandLine line;
-    std::size_t i = 0;
-    for (; i < arguments.size(); ++i) {
-        const std::string& argument = arguments[i];
-        if (argument == "--help" || argument == "-h") {
-            line.help = true;
-            return {line, {}};
+class Parser {
+public:
+    explicit Parser(std::span<const std::string> arguments) : m_arguments(arguments) {}
+
+    CommandLineParse Run() {
+        bool optionsEnded = false;
+        for (m_next = 0; m_next < m_arguments.size();) {
+            const std::string& word = m_arguments[m_next++];
+            if (optionsEnded || word == "-" || word.empty() || word[0] != '-') {
+                if (!Positional(word)) {
+                    return Failed();
+                }
+            } else if (word == "--") {
+                optionsEnded = true;
+            } else if (!(word[1] == '-' ? LongOption(word) : ShortOptions(word))) {
+                return Failed();
+            }
+            if (m_line.help || m_line.version) {
+                // Whatever else the line holds, the user asked for the text.
+                return {std::move(m_line), {}};
+            }
         }
-        if (argument == "--version") {
-            line.version = true;
-            return {line, {}};
+        if (m_line.command == nullptr) {
+            m_error = "no command given";
+            return Failed();
         }
-        if (argument.rfind("--", 0) != 0) {
-            break;
+        const std::size_t count = m_line.arguments.size();
+        if (count < m_line.command->minArguments || count > m_line.command->maxArguments) {
+            m_error = "wrong number of arguments for '" + std::string(m_line.command->name) +
+                      "'; usage: " + CommandUsageLine(*m_line.command);
+            return Failed();
         }
+        for (const OptionSpec* spec : m_commandOptions) {
+            if ((spec->onlyFor & m_line.command->options) == 0) {
+                m_error = "option '" + std::string(spec->longName) + "' does not apply to '" +
+                          std::string(m_line.command->name) + "'";
+                return Failed();
+            }
+        }
+        return {std::move(m_line), {}};
+    }
+
+private:
+    CommandLineParse Failed() { return {std::nullopt, std::move(m_error)}; }
+
+    bool Positional(const std::string& word) {
+        if (m_line.command != nullptr) {
+            m_line.arguments.push_back(word);
+            return true;
+        }
+        m_line.command = FindCommand(word);
+        if (m_line.command == nullptr) {
+            m_error = "unknown command '" + word + "'";
+            return false;
+        }
+        return true;
+    }
+
+    bool LongOption(const std::string& word) {
         // "--option value" and "--option=value" mean the same.
-        const std::size_t equals = argument.find('=');
-        const std::string option = argument.substr(0, equals);
-        if (option != "--emulated" && option != "--trace" && option != "--codepage") {
-            return {std::nullopt, "unknown option '" + option + "'"};
+        const std::size_t equals = word.find('=');
+        const std::string name = word.substr(0, equals);
+        const OptionSpec* spec = FindLong(name);
+        if (spec == nullptr && m_line.command != nullptr &&
+            (m_line.command->options & kOptionsOfItsOwn) != 0) {
+            m_line.arguments.push_back(word);
+            return true;
+        }
+        if (spec == nullptr) {
+            m_error = "unknown option '" + name + "'";
+            return false;
+        }
+        if (spec->valueName.empty()) {
+            if (equals != std::string::npos) {
+                m_error = "option '" + name + "' takes no value";
+                return false;
+            }
+            return Apply(*spec, {});
         }
         std::string value;
         if (equals != std::string::npos) {
-            value = argument.substr(equals + 1);
-        } else if (i + 1 < arguments.size()) {
-            value = arguments[++i];
+            value = word.substr(equals + 1);
+        } else if (m_next < m_arguments.size()) {
+            value = m_arguments[m_next++];
         }
         if (value.empty()) {
-            return {std::nullopt, "option '" + option + "' needs a value"};
+            m_error = "option '" + name + "' needs a value";
+            return false;
         }
-        if (option == "--emulated") {
-            line.emulatedRoot = value;
-        } else if (option == "--trace") {
-            line.traceFile = value;
-        } else {
-            line.codePage = ParseCodePage(value);
-            if (!line.codePage) {
-                return {std::nullopt, "unsupported code page '" + value + "'"};
+        return Apply(*spec, value);
+    }
+
+    // Only flags have a short form, so "-qr" is two flags.
+    bool ShortOptions(const std::string& word) {
+        for (std::size_t i = 1; i < word.size(); ++i) {
+            const OptionSpec* spec = FindShort(word[i]);
+            if (spec == nullptr) {
+                m_error = "unknown option '-" + word.substr(i, 1) + "'";
+                return false;
+            }
+            if (!Apply(*spec, {})) {
+                return false;
             }
         }
+        return true;
     }
-    if (i >= arguments.size()) {
-        return {std::nullopt, "no command given"};
+
+    bool Apply(const OptionSpec& spec, const std::string& value) {
+        if (spec.onlyFor != 0) {
+            m_commandOptions.push_back(&spec);
+        }
+        switch (spec.id) {
+            case OptionId::Help:
+                m_line.help = true;
+                break;
+            case OptionId::Version:
+                m_line.version = true;
+                break;
+            case OptionId::Quiet:
+                m_line.quiet = true;
+                break;
+            case OptionId::Emulated:
+                m_line.emulatedRoot = value;
+                break;
+            case OptionId::Trace:
+                m_line.traceFile = value;
+                break;
+            case OptionId::CodePage:
+                m_line.codePage = ParseCodePage(value);
+                if (!m_line.codePage) {
+                    m_error = "unsupported code page '" + value + "'";
+                    return false;
+                }
+                break;
+        }
+        return true;
     }
-    line.command = FindCommand(arguments[i]);
-    if (line.command == nullptr) {
-        return {std::nullopt, "unknown command '" + arguments[i] + "'"};
-    }
-    line.arguments.assign(arguments.begin() + static_cast<std::ptrdiff_t>(i) + 1, arguments.end());
-    const std::size_t count = line.arguments.size();
-    if (count < line.command->minArguments || count > line.command->maxArguments) {
-        return {std::nullopt, "wrong number of arguments for '" + std::string(line.command->name) +
-                                  "'; usage: " + CommandUsageLine(*line.command)};
-    }
-    return {std::move(line), {}};
+
+    std::span<const std::string> m_arguments;
+    std::size_t m_next = 0;
+    CommandLine m_line;
+    std::vector<const OptionSpec*> m_commandOptions;  // checked once the command is known
+    std::string m_error;
+};
+
+}  // namespace
+
+CommandLineParse ParseCommandLine(std::span<const std::string> arguments) {
+    return Parser(arguments).Run();
 }
 
 std::string CommandUsageLine(const CommandEntry& command) {
@@ -93,21 +245,48 @@ std::string CommandUsageLine(const CommandEntry& command) {
     return usage;
 }
 
+std::string CommandUsageText(const CommandEntry& command) {
+    std::string text = "usage: " + CommandUsageLine(command) + "\n";
+    text += command.summary;
+    text += "\n";
+    std::string own;
+    for (const OptionSpec& spec : kOptions) {
+        if ((spec.onlyFor & command.options) != 0) {
+            own += OptionLine(spec);
+        }
+    }
+    if (!own.empty()) {
+        text += "\noptions of " + std::string(command.name) + ":\n" + own;
+    }
+    text += "\nthe options of every command: kemoctl --help\n";
+    return text;
+}
+
 std::string VersionText() {
     return std::string("kemoctl ") + KEMO_VERSION_TEXT + '\n';
 }
 
 std::string UsageText() {
     std::string text =
-        "usage: kemoctl [--emulated DIR] [--trace FILE] [--codepage N] COMMAND ARGS...\n"
-        "       kemoctl --help | --version\n"
+        "usage: kemoctl [options] COMMAND ARGS...\n"
+        "       kemoctl --help | --version | COMMAND --help\n"
         "\n"
-        "options (also written --option=VALUE):\n"
-        "  --emulated DIR  talk to an emulated recorder kept in DIR (DIR/C, DIR/D)\n"
-        "  --trace FILE    write every channel call to FILE\n"
-        "  --codepage N    code page of names on the recorder (default: from the locale)\n"
-        "\n"
-        "commands:\n";
+        "options (also written --option=VALUE; '--' ends the options):\n";
+    for (const OptionSpec& spec : kOptions) {
+        if (spec.onlyFor == 0) {
+            text += OptionLine(spec);
+        }
+    }
+    std::string own;
+    for (const OptionSpec& spec : kOptions) {
+        if (spec.onlyFor != 0) {
+            own += OptionLine(spec);
+        }
+    }
+    if (!own.empty()) {
+        text += "\noptions of some commands (see kemoctl COMMAND --help):\n" + own;
+    }
+    text += "\ncommands:\n";
     for (const CommandEntry& command : AllCommands()) {
         std::string left = "  ";
         left += command.name;

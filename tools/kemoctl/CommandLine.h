@@ -1,10 +1,11 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-// kemoctl [--emulated DIR] [--trace FILE] [--codepage N] COMMAND ARGS...
-// kemoctl --help | --version
-// Options come before the command, as "--option VALUE" or "--option=VALUE"; everything after
-// the command belongs to it.
+// kemoctl [OPTION...] COMMAND [OPTION | ARGUMENT]...
+// kemoctl --help | --version;  kemoctl COMMAND --help
+// Options go before or after the command, as "--option VALUE" or "--option=VALUE"; short flags
+// may be bundled ("-qr"). "--" ends the options: every word after it is an argument, so a PC
+// file may begin with a dash. A lone "-" is an argument too.
 
 #include <optional>
 #include <span>
@@ -16,12 +17,13 @@
 namespace kemo::kemoctl {
 
 struct CommandLine {
-    bool help = false;
+    bool help = false;  // the whole usage, or the command's when command is set
     bool version = false;
+    bool quiet = false;  // no progress bars and no notes
     std::optional<std::string> emulatedRoot;
     std::optional<std::string> traceFile;
     std::optional<int> codePage;
-    const CommandEntry* command = nullptr;  // set unless help or version
+    const CommandEntry* command = nullptr;  // set unless help or version alone
     std::vector<std::string> arguments;
 };
 
@@ -34,9 +36,13 @@ struct CommandLineParse {
 CommandLineParse ParseCommandLine(std::span<const std::string> arguments);
 
 std::string UsageText();
+// The usage line, the summary and the options of one command.
+std::string CommandUsageText(const CommandEntry& command);
 // "kemoctl VERSION"
 std::string VersionText();
 // "kemoctl [options] NAME ARGS" for one command.
 std::string CommandUsageLine(const CommandEntry& command);
+// The line that follows every usage error.
+inline constexpr char kTryHelp[] = "Try 'kemoctl --help'";
 
 }  // namespace kemo::kemoctl

@@ -1,27 +1,28 @@
 // SPDX-License-Identifier: MIT
 #include "CommandTable.h"
 
-#include <array>
-
 namespace kemo::kemoctl {
 namespace {
 
-constexpr std::array<CommandEntry, 13> kCommands{{
+// In the order the usage text lists them.
+constexpr CommandEntry kCommands[] = {
     {"check", "", "handshake with the recorder", 0, 0, RunCheck},
     {"info", "", "firmware name and versions", 0, 0, RunInfo},
     {"df", "C|D", "total, used and free bytes of an area", 1, 1, RunDf},
     {"ls", "FOLDER", "list a folder, e.g. 'C:\\VOICE'", 1, 1, RunLs},
-    {"put", "PCFILE DEVICEFILE", "copy a PC file to the recorder", 2, 2, RunPut},
-    {"get", "DEVICEFILE PCFILE", "copy a recorder file to the PC", 2, 2, RunGet},
+    {"put", "PCFILE DEVICEFILE", "copy a PC file to the recorder ('-': standard input)", 2, 2,
+     RunPut},
+    {"get", "DEVICEFILE PCFILE", "copy a recorder file to the PC ('-': standard output)", 2, 2,
+     RunGet},
     {"import", "[FOLDER...] [--to DIR] [--dry-run] [--delete-after [--yes]] [--notify]",
-     "copy new recordings to the PC", 0, 64, RunImport},
+     "copy new recordings to the PC", 0, 64, RunImport, kOptionsOfItsOwn},
     {"mkdir", "FOLDER", "make a folder", 1, 1, RunMkdir},
     {"rmdir", "FOLDER", "delete a folder", 1, 1, RunRmdir},
     {"rm", "FILE", "delete a file", 1, 1, RunRm},
     {"mv", "PATH NEWNAME", "rename a file or folder in place", 2, 2, RunMv},
     {"format", "C|D [LABEL]", "erase an area", 1, 2, RunFormat},
     {"firmware", "IMAGE", "send a firmware image", 1, 1, RunFirmware},
-}};
+};
 
 }  // namespace
 

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <limits>
 #include <span>
 #include <string_view>
 
@@ -9,13 +10,24 @@
 
 namespace kemo::kemoctl {
 
+// Options that only some commands take; the others refuse them as a usage error.
+enum CommandOption : unsigned {
+    kOptionJson = 1u << 0,
+    // The command reads long options of its own among its arguments: those the tool does not
+    // know reach it as arguments.
+    kOptionsOfItsOwn = 1u << 1,
+};
+
+inline constexpr std::size_t kAnyNumber = std::numeric_limits<std::size_t>::max();
+
 struct CommandEntry {
     std::string_view name;
     std::string_view arguments;  // as the usage text shows them
     std::string_view summary;
     std::size_t minArguments;
-    std::size_t maxArguments;
+    std::size_t maxArguments;  // kAnyNumber for no limit
     int (*run)(CommandContext&, CommandArguments);
+    unsigned options = 0;  // CommandOption bits
 };
 
 std::span<const CommandEntry> AllCommands();

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
-// get: copies a recorder file to the PC (the link calls this direction an upload). The link
+// get: copies a recorder file to the PC or to standard output (the link calls this direction
+// an upload). The link
 // writes a hidden file beside the target and puts it in place only when complete.
 #include <unistd.h>
 
@@ -8,12 +9,14 @@
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <system_error>
 
 #include "Commands.h"
 #include "ExitStatus.h"
 #include "ProgressBar.h"
+#include "ScratchFolder.h"
 #include "link/LinkFacade.h"
 
 namespace kemo::kemoctl {
@@ -40,6 +43,27 @@ LinkStatus ReceiveFile(CommandContext& context, const std::string& pcPath,
     return status;
 }
 
+// get DEVICEFILE -: the file reaches standard output only once it came over whole, so a
+// failed get writes nothing there.
+int GetToOutput(CommandContext& context, const std::string& devicePath,
+                const std::string& wirePath) {
+    const std::optional<ScratchFolder> scratch = ScratchFolder::Make();
+    if (!scratch) {
+        return context.Fail("cannot make a temporary folder for standard output");
+    }
+    if (!context.Attach()) {
+        return kExitFailure;
+    }
+    if (const LinkStatus status = ReceiveFile(context, scratch->File().string(), wirePath);
+        status != LinkStatus::Ok) {
+        return context.FailLink(devicePath, status, RecorderSubject::File);
+    }
+    if (!CopyFileToStream(scratch->File(), context.Out())) {
+        return context.Fail("writing standard output failed");
+    }
+    return kExitSuccess;
+}
+
 }  // namespace
 
 int RunGet(CommandContext& context, CommandArguments arguments) {
@@ -48,6 +72,9 @@ int RunGet(CommandContext& context, CommandArguments arguments) {
     const auto wirePath = context.ToWirePath(devicePath);
     if (!wirePath) {
         return kExitFailure;
+    }
+    if (pcPath == "-") {
+        return GetToOutput(context, devicePath, *wirePath);
     }
     std::error_code error;
     if (std::filesystem::is_directory(pcPath, error)) {
@@ -80,7 +107,7 @@ int RunGet(CommandContext& context, CommandArguments arguments) {
     }
     if (const LinkStatus status = ReceiveFile(context, pcPath, *wirePath);
         status != LinkStatus::Ok) {
-        return context.FailLink(devicePath, status);
+        return context.FailLink(devicePath, status, RecorderSubject::File);
     }
     return kExitSuccess;
 }

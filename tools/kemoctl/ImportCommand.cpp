@@ -100,7 +100,7 @@ int DeleteImported(CommandContext& context, std::span<const Recording> imported,
     for (const Recording& recording : imported) {
         if (const LinkStatus status = FinishPending(LinkDeleteFile(recording.wirePath));
             status != LinkStatus::Ok) {
-            return context.FailLink(recording.shownPath, status);
+            return context.FailLink(recording.shownPath, status, RecorderSubject::File);
         }
         context.Out() << "deleted " << recording.shownPath << '\n';
     }
@@ -144,8 +144,9 @@ int RunImport(CommandContext& context, CommandArguments arguments) {
     }
     const import::ScanResult scan = import::ScanRecordings(folders, context.CodePage());
     if (scan.status != LinkStatus::Ok) {
-        return scan.problem.empty() ? context.FailLink(scan.failedFolder, scan.status)
-                                    : context.FailAbout(scan.failedFolder, scan.problem);
+        return scan.problem.empty()
+                   ? context.FailLink(scan.failedFolder, scan.status, RecorderSubject::Folder)
+                   : context.FailAbout(scan.failedFolder, scan.problem);
     }
     if (scan.leftOut > 0) {
         context.Err() << "kemoctl: import: " << CountText(scan.leftOut, "entry", "entries")
@@ -173,7 +174,7 @@ int RunImport(CommandContext& context, CommandArguments arguments) {
             context.Out() << Summary(imported, "imported to", destination) << '\n';
             return step == LinkStatus::FileError && !run.Problem().empty()
                        ? context.FailAbout(recording.shownPath, run.Problem())
-                       : context.FailLink(recording.shownPath, step);
+                       : context.FailLink(recording.shownPath, step, RecorderSubject::File);
         }
         context.Out() << recording.shownPath << " -> " << run.Placed().string() << '\n';
         imported.push_back(recording);

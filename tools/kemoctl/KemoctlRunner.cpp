@@ -39,16 +39,16 @@ bool PrepareEmulatedRoot(const std::filesystem::path& root, std::ostream& err) {
 
 }  // namespace
 
-int RunKemoctl(std::span<const std::string> arguments, std::ostream& out, std::ostream& err,
-               bool stderrIsTerminal) {
+int RunKemoctl(std::span<const std::string> arguments, std::istream& in, std::ostream& out,
+               std::ostream& err, bool stderrIsTerminal) {
     CommandLineParse parse = ParseCommandLine(arguments);
     if (!parse.commandLine) {
-        err << "kemoctl: " << parse.error << '\n' << UsageText();
+        err << "kemoctl: " << parse.error << '\n' << kTryHelp << '\n';
         return kExitUsage;
     }
     const CommandLine& line = *parse.commandLine;
     if (line.help) {
-        out << UsageText();
+        out << (line.command != nullptr ? CommandUsageText(*line.command) : UsageText());
         return kExitSuccess;
     }
     if (line.version) {
@@ -86,8 +86,8 @@ int RunKemoctl(std::span<const std::string> arguments, std::ostream& out, std::o
     int status = kExitFailure;
     {
         const LinkSession session;
-        CommandContext context(line.command->name, CommandUsageLine(*line.command), out, err,
-                               stderrIsTerminal, codePage);
+        CommandContext context(line.command->name, in, out, err, codePage, stderrIsTerminal,
+                               line.quiet);
         status = line.command->run(context, line.arguments);
     }
     observing.reset();

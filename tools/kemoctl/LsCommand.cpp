@@ -48,7 +48,7 @@ int RunLs(CommandContext& context, CommandArguments arguments) {
     std::uint32_t count = 0;
     if (const LinkStatus status = LinkReadListing(*wireFolder, count, *listing);
         status != LinkStatus::Ok) {
-        return context.FailLink(folder, status);
+        return context.FailLink(folder, status, RecorderSubject::Folder);
     }
     return PrintListing(context, folder, std::span(listing->bytes.data(), listing->length), count);
 }

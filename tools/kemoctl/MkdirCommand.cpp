@@ -17,7 +17,7 @@ int RunMkdir(CommandContext& context, CommandArguments arguments) {
     }
     if (const LinkStatus status = FinishPending(LinkMakeFolder(*wireFolder));
         status != LinkStatus::Ok) {
-        return context.FailLink(arguments[0], status);
+        return context.FailLink(arguments[0], status, RecorderSubject::NewEntry);
     }
     return kExitSuccess;
 }

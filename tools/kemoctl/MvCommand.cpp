@@ -27,7 +27,7 @@ int RunMv(CommandContext& context, CommandArguments arguments) {
     }
     if (const LinkStatus status = FinishPending(LinkRename(*wirePath, *wireName));
         status != LinkStatus::Ok) {
-        return context.FailLink(path, status);
+        return context.FailLink(path, status, RecorderSubject::Entry);
     }
     return kExitSuccess;
 }

@@ -1,12 +1,15 @@
 // SPDX-License-Identifier: MIT
-// put: copies a PC file to the recorder (the link calls this direction a download).
+// put: copies a PC file, or standard input, to the recorder (the link calls this direction a
+// download).
 #include <algorithm>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "Commands.h"
 #include "ExitStatus.h"
 #include "ProgressBar.h"
+#include "ScratchFolder.h"
 #include "SendableFile.h"
 #include "link/LinkFacade.h"
 
@@ -34,14 +37,27 @@ LinkStatus SendFile(CommandContext& context, const std::string& pcPath, const st
 }  // namespace
 
 int RunPut(CommandContext& context, CommandArguments arguments) {
-    const std::string& pcPath = arguments[0];
+    std::string pcPath = arguments[0];
     const std::string& devicePath = arguments[1];
     const auto wirePath = context.ToWirePath(devicePath);
     if (!wirePath) {
         return kExitFailure;
     }
+    std::string shownName = pcPath;
+    std::optional<ScratchFolder> scratch;
+    if (pcPath == "-") {
+        shownName = "standard input";
+        scratch = ScratchFolder::Make();
+        if (!scratch) {
+            return context.Fail("cannot make a temporary folder for standard input");
+        }
+        pcPath = scratch->File().string();
+        if (!CopyStreamToFile(context.In(), pcPath)) {
+            return context.Fail("reading standard input failed");
+        }
+    }
     // The link refuses an empty file too, but only with a general file error.
-    const auto size = CheckSendableFile(context, pcPath);
+    const auto size = CheckSendableFile(context, pcPath, shownName);
     if (!size) {
         return kExitFailure;
     }
@@ -50,7 +66,7 @@ int RunPut(CommandContext& context, CommandArguments arguments) {
     }
     if (const LinkStatus status = SendFile(context, pcPath, *wirePath, *size);
         status != LinkStatus::Ok) {
-        return context.FailLink(devicePath, status);
+        return context.FailLink(devicePath, status, RecorderSubject::NewEntry);
     }
     return kExitSuccess;
 }

@@ -17,7 +17,7 @@ int RunRm(CommandContext& context, CommandArguments arguments) {
     }
     if (const LinkStatus status = FinishPending(LinkDeleteFile(*wireFile));
         status != LinkStatus::Ok) {
-        return context.FailLink(arguments[0], status);
+        return context.FailLink(arguments[0], status, RecorderSubject::File);
     }
     return kExitSuccess;
 }

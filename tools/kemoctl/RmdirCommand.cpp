@@ -21,7 +21,7 @@ int RunRmdir(CommandContext& context, CommandArguments arguments) {
     }
     if (const LinkStatus status = FinishPending(LinkDeleteFolder(*wireFolder, true));
         status != LinkStatus::Ok) {
-        return context.FailLink(arguments[0], status);
+        return context.FailLink(arguments[0], status, RecorderSubject::Folder);
     }
     return kExitSuccess;
 }

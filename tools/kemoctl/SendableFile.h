@@ -13,7 +13,9 @@
 namespace kemo::kemoctl {
 
 // The file's size when it is a readable, non-empty regular file that fits the recorder's
-// 32-bit size word; else nothing after a failure line naming the file.
-std::optional<std::uint32_t> CheckSendableFile(CommandContext& context, const std::string& path);
+// 32-bit size word; else nothing after a failure line naming the file as shownName (the path
+// when empty).
+std::optional<std::uint32_t> CheckSendableFile(CommandContext& context, const std::string& path,
+                                               const std::string& shownName = {});
 
 }  // namespace kemo::kemoctl

@@ -9,8 +9,8 @@
 
 int main(int argc, char** argv) {
     const std::vector<std::string> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
-    const int status =
-        kemo::kemoctl::RunKemoctl(arguments, std::cout, std::cerr, ::isatty(STDERR_FILENO) == 1);
+    const int status = kemo::kemoctl::RunKemoctl(arguments, std::cin, std::cout, std::cerr,
+                                                 ::isatty(STDERR_FILENO) == 1);
     std::cout.flush();
     return status;
 }
