@@ -7,10 +7,10 @@
 #include <QTreeWidget>
 
 #include "DeviceBrowserHarness.h"
-#include "app/CommandIds.h"
-#include "app/MainFrame.h"
-#include "app/ZLDApp.h"
-#include "app/ZLDDoc.h"
+#include "app/frame/CommandIds.h"
+#include "app/frame/MainFrame.h"
+#include "app/frame/ZLDDoc.h"
+#include "app/startup/ZLDApp.h"
 #include "devicepane/DeviceListView.h"
 #include "devicepane/DeviceTreeView.h"
 #include "pcpane/PcListView.h"
