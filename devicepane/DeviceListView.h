@@ -10,7 +10,7 @@
 #include <cstddef>
 #include <vector>
 
-#include "app/frame/CommandRouter.h"
+#include "app/frame/Panes.h"
 
 class QItemSelectionModel;
 class QListView;
@@ -31,22 +31,22 @@ int CompareDeviceEntries(const DeviceEntry& a, const DeviceEntry& b, int sortKey
 int CompareDeviceEntries(const DeviceEntry& a, const DeviceEntry& b, int sortKey,
                          const QString& folderType);
 
-class CTmListView : public QWidget, public CommandTarget {
+class CTmListView : public QWidget, public DeviceListPane {
     Q_OBJECT
 public:
     CTmListView(CMainFrame& frame, CZLDDoc& document, QWidget* parent);
     ~CTmListView() override;
 
     // Refills the list from the document's device entries, sorted by the current key.
-    void ShowDeviceEntries();
+    void ShowDeviceEntries() override;
     void SortByKey(int key);
-    void ResortByCurrentKey();
-    void SetSortKey(int key);
-    void SetViewMode(int mode);
+    void ResortByCurrentKey() override;
+    void SetSortKey(int key) override;
+    void SetViewMode(int mode) override;
     int ViewMode() const;
-    void UpdateStatusStrip();
+    void UpdateStatusStrip() override;
     QString StatusText() const;
-    void DeleteAllItems();
+    void DeleteAllItems() override;
     // Full device paths of the selected entries, in list order.
     std::vector<QString> SelectedPaths() const;
     std::vector<const DeviceEntry*> SelectedEntries() const;
@@ -55,14 +55,14 @@ public:
     std::vector<QString> ShownNames() const;
     // The entries of the folder shown as the recorder counts them, for its limit of 256: the
     // rows, or more when its listing carried fewer or left some out.
-    std::size_t FolderEntryCount() const;
+    std::size_t FolderEntryCount() const override;
     QString GetItemPath(int row) const;
     void SelectAll();
     void SelectByName(const QString& name);
     // Makes the entry of the full device path the only one selected and the current one.
-    void SelectEntry(const QString& path);
+    void SelectEntry(const QString& path) override;
     // After a new folder was made from the list: find it and start editing its name.
-    void NewFolderStep(const QString& folderPath);
+    void NewFolderStep(const QString& folderPath) override;
     void BeginRename(int row);
     // Opens the context menu as a right click at the position would (tests use it).
     void OpenContextMenu(const QPoint& global);

@@ -4,14 +4,13 @@
 #include <QApplication>
 #include <QFileInfo>
 
+#include "app/frame/CommandIds.h"
 #include "app/frame/MainFrame.h"
 #include "app/frame/RecorderWatcher.h"
 #include "app/frame/ZLDDoc.h"
 #include "app/paths/PathHelpers.h"
 #include "app/texts/Texts.h"
 #include "app/windows/MessageBox.h"
-#include "devicepane/DeviceListView.h"
-#include "devicepane/DeviceTreeView.h"
 #include "link/LinkFacade.h"
 
 namespace kemo::app {
@@ -26,8 +25,7 @@ void NotConnected(CZLDDoc& doc) {
 }
 
 bool TreeIsEmpty(CZLDDoc& doc) {
-    return doc.GetDeviceTreeView() == nullptr ||
-           doc.GetDeviceTreeView()->Tree()->topLevelItemCount() == 0;
+    return doc.GetDeviceTreeView() == nullptr || !doc.GetDeviceTreeView()->Tree()->HasNodes();
 }
 
 bool Confirmed(const char* captionKey, const char* textKey) {
@@ -132,6 +130,22 @@ void UpdateFirmware(CZLDDoc& doc) {
                    Text("LOADSTRING", status == LinkStatus::Ok ? "IDS_MSG_SUCC_FIRMUPDATE"
                                                                : "IDS_MSG_FAIL_FIRMUPDATE"),
                    BoxIcon::None);
+}
+
+bool CMaintenanceCommands::OnCommand(int id) {
+    switch (id) {
+        case cmd::kInitSdCard:
+            InitialiseSdCard(m_doc);
+            return true;
+        case cmd::kInitSystem:
+            InstallSystem(m_doc);
+            return true;
+        case cmd::kFirmwareUpdate:
+            UpdateFirmware(m_doc);
+            return true;
+        default:
+            return false;
+    }
 }
 
 }  // namespace kemo::app

@@ -16,7 +16,7 @@
 #include <cerrno>
 #include <cstdio>
 
-#include "FolderRemoval.h"
+#include "app/paths/FolderRemoval.h"
 #include "app/frame/ZLDDoc.h"
 #include "app/lists/ItemLists.h"
 #include "app/texts/TextCatalog.h"

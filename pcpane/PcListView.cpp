@@ -37,8 +37,6 @@
 #include "app/texts/Texts.h"
 #include "app/windows/MessageBox.h"
 #include "app/windows/SizeFormat.h"
-#include "devicepane/DeviceListView.h"
-#include "devicepane/DeviceTreeView.h"
 #include "link/DeviceText.h"
 #include "link/LinkFacade.h"
 
@@ -277,8 +275,8 @@ void CPcListView::SelectByName(const QString& name) {
 
 QString CPcListView::DownloadFolder() const {
     // Emptied device panes have no current device folder, whatever was shown before.
-    const CTSQView* tree = m_frame.DeviceTreeView();
-    if (tree == nullptr || tree->Tree()->topLevelItemCount() == 0) {
+    const DeviceTreePane* tree = m_frame.DeviceTree();
+    if (tree == nullptr || !tree->Tree()->HasNodes()) {
         return QString();
     }
     return m_doc.GetDevicePath();
@@ -364,7 +362,7 @@ void CPcListView::StartDownload() {
     if (!FreeSpaceReadable(free)) {
         return;
     }
-    if (m_frame.DeviceListView()->FolderEntryCount() + files.size() > 256) {
+    if (m_frame.DeviceList()->FolderEntryCount() + files.size() > 256) {
         ShowMessageBox(this, Text("MESSAGE_CAPTION", "IDS_FILE_NUMBER_ERROR"),
                        Text("LOADSTRING", "IDS_MSG_FILECOUNT_ERROR"), BoxIcon::Stop);
         return;

@@ -12,7 +12,7 @@
 #include <utility>
 #include <vector>
 
-#include "app/frame/CommandRouter.h"
+#include "app/frame/Panes.h"
 
 class QAbstractItemView;
 class QContextMenuEvent;
@@ -29,14 +29,14 @@ namespace kemo::app {
 class CMainFrame;
 class CZLDDoc;
 
-class CPcListView : public QWidget, public CommandTarget {
+class CPcListView : public QWidget, public PcListPane {
     Q_OBJECT
 public:
     CPcListView(CMainFrame& frame, CZLDDoc& document, QWidget* parent);
 
     // Refills the list from the document's PC entries.
-    void ShowPcEntries();
-    void ResortByCurrentKey();
+    void ShowPcEntries() override;
+    void ResortByCurrentKey() override;
     void UpdateStatusStrip();
     QString StatusText() const;
     int SelectedCount() const;
@@ -49,7 +49,7 @@ public:
     void OpenContextMenu(const QPoint& global);
     QStandardItemModel* Model() const { return m_model; }
     // 0 large icons, 1 small icons, 2 list, 3 details.
-    void SetViewMode(int mode);
+    void SetViewMode(int mode) override;
     int ViewMode() const;
 
     bool OnCommand(int id) override;

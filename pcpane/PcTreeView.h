@@ -10,26 +10,26 @@
 
 #include <vector>
 
-#include "app/frame/CommandRouter.h"
+#include "app/frame/Panes.h"
 
 namespace kemo::app {
 
 class CMainFrame;
 class CZLDDoc;
 
-class CZLDView : public QWidget, public CommandTarget {
+class CZLDView : public QWidget, public PcTreePane {
     Q_OBJECT
 public:
     CZLDView(CMainFrame& frame, CZLDDoc& document, QWidget* parent);
 
     QTreeWidget* Tree() const { return m_tree; }
     // Lists the home folder at start-up.
-    void RunFirstUpdate();
+    void RunFirstUpdate() override;
     // Rebuilds the drives, keeping the selected folder when it still exists.
-    void RefreshTree();
+    void RefreshTree() override;
     // Expands down to the folder and selects it, which lists it in the PC file list; false
     // when that did not happen (the folder was already selected or is not in the tree).
-    bool RevealFolder(const QString& folder);
+    bool RevealFolder(const QString& folder) override;
     QString SelectedFolder() const;
     // Shows the folder in the list, through the tree when the tree holds it.
     void ShowFolder(const QString& folder);

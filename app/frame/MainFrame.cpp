@@ -15,21 +15,18 @@
 #include <QToolBar>
 #include <QToolButton>
 
+#include <algorithm>
+
 #include "CommandIds.h"
 #include "RecorderWatcher.h"
 #include "ZLDDoc.h"
 #include "app/desktop/ToolbarIcons.h"
-#include "app/startup/DropCommands.h"
 #include "app/texts/Texts.h"
 #include "app/windows/Accessibility.h"
 #include "app/windows/MessageBox.h"
 #include "app/windows/SizeFormat.h"
-#include "devicepane/DeviceListView.h"
-#include "devicepane/DeviceTreeView.h"
 #include "link/DeviceText.h"
 #include "link/LinkFacade.h"
-#include "pcpane/PcListView.h"
-#include "pcpane/PcTreeView.h"
 
 namespace kemo::app {
 
@@ -75,7 +72,7 @@ CMainFrame::CMainFrame(CZLDDoc& document, CommandRouter& router)
     geometry.translate(available.topLeft());
     setGeometry(geometry);
 
-    CreatePanes();
+    CreateRows();
     CreateToolBar();
     CreateMenus();
     CreateStateWindow();
@@ -89,7 +86,7 @@ CMainFrame::~CMainFrame() {
     m_doc.SetMainFrame(nullptr);
 }
 
-void CMainFrame::CreatePanes() {
+void CMainFrame::CreateRows() {
     m_rows = new QSplitter(Qt::Vertical, this);
     m_topRow = new QSplitter(Qt::Horizontal, m_rows);
     m_bottomRow = new QSplitter(Qt::Horizontal, m_rows);
@@ -97,14 +94,22 @@ void CMainFrame::CreatePanes() {
         splitter->setHandleWidth(3);
         splitter->setChildrenCollapsible(false);
     }
-    m_pcTree = new CZLDView(*this, m_doc, m_topRow);
-    m_pcList = new CPcListView(*this, m_doc, m_topRow);
-    m_deviceTree = new CTSQView(*this, m_doc, m_bottomRow);
-    m_deviceList = new CTmListView(*this, m_doc, m_bottomRow);
-    NamePane(*m_pcTree, PaneRole::PcFolders);
-    NamePane(*m_pcList, PaneRole::PcFiles);
-    NamePane(*m_deviceTree, PaneRole::RecorderFolders);
-    NamePane(*m_deviceList, PaneRole::RecorderFiles);
+    setCentralWidget(m_rows);
+}
+
+QWidget* CMainFrame::PcRow() const {
+    return m_topRow;
+}
+
+QWidget* CMainFrame::DeviceRow() const {
+    return m_bottomRow;
+}
+
+void CMainFrame::ArrangePanes(const std::array<QWidget*, 4>& panes) {
+    NamePane(*panes[0], PaneRole::PcFolders);
+    NamePane(*panes[1], PaneRole::PcFiles);
+    NamePane(*panes[2], PaneRole::RecorderFolders);
+    NamePane(*panes[3], PaneRole::RecorderFiles);
     // The device caption reads "KEMO Recorder (not connected)" and needs a little more than 210.
     m_topRow->setSizes({240, 230 + 450});
     m_bottomRow->setSizes({240, 230 + 450});
@@ -114,32 +119,28 @@ void CMainFrame::CreatePanes() {
             [this] { m_bottomRow->setSizes(m_topRow->sizes()); });
     connect(m_bottomRow, &QSplitter::splitterMoved, this,
             [this] { m_topRow->setSizes(m_bottomRow->sizes()); });
-    setCentralWidget(m_rows);
     m_doc.SetPcTreeView(m_pcTree);
     m_doc.SetPcListView(m_pcList);
     m_doc.SetDeviceTreeView(m_deviceTree);
     m_doc.SetDeviceListView(m_deviceList);
-    WireDragAndDrop(*this);
 
     // The active pane is the one that last had the focus: it gets the commands first.
-    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
-        for (QWidget* w = now; w != nullptr; w = w->parentWidget()) {
-            if (w == m_pcTree) {
-                m_router.SetActivePane(m_pcTree);
-            } else if (w == m_pcList) {
-                m_router.SetActivePane(m_pcList);
-            } else if (w == m_deviceTree) {
-                m_router.SetActivePane(m_deviceTree);
-                m_deviceTree->SetCaptionIcon(true);
-            } else if (w == m_deviceList) {
-                m_router.SetActivePane(m_deviceList);
-                m_deviceTree->SetCaptionIcon(true);
-            } else {
-                continue;
-            }
-            return;
-        }
-    });
+    const std::array<CommandTarget*, 4> targets{m_pcTree, m_pcList, m_deviceTree, m_deviceList};
+    connect(qApp, &QApplication::focusChanged, this,
+            [this, panes, targets](QWidget*, QWidget* now) {
+                for (QWidget* w = now; w != nullptr; w = w->parentWidget()) {
+                    const auto found = std::find(panes.begin(), panes.end(), w);
+                    if (found == panes.end()) {
+                        continue;
+                    }
+                    const auto index = static_cast<std::size_t>(found - panes.begin());
+                    m_router.SetActivePane(targets[index]);
+                    if (index >= 2) {
+                        m_deviceTree->SetCaptionIcon(true);
+                    }
+                    return;
+                }
+            });
 }
 
 void CMainFrame::CreateToolBar() {

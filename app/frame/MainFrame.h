@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "CommandRouter.h"
+#include "Panes.h"
 #include "app/windows/MessageBox.h"
 #include "link/LinkStatus.h"
 #include "link/LinkTypes.h"
@@ -86,10 +87,29 @@ public:
     int m_bStateWindowRequest = 0;
 
     // ---- panes ----
-    CZLDView* PcTreeView() const { return m_pcTree; }
-    CPcListView* PcListView() const { return m_pcList; }
-    CTSQView* DeviceTreeView() const { return m_deviceTree; }
-    CTmListView* DeviceListView() const { return m_deviceList; }
+    // The start-up makes the four panes in the rows and hands them over; the frame asks them
+    // only for what Panes.h names, those above the frame get them by their own types.
+    QWidget* PcRow() const;
+    QWidget* DeviceRow() const;
+    template <class PcTree, class PcList, class DeviceTree, class DeviceList>
+    void AttachPanes(PcTree* pcTree, PcList* pcList, DeviceTree* deviceTree,
+                     DeviceList* deviceList) {
+        m_pcTreeView = pcTree;
+        m_pcListView = pcList;
+        m_deviceTreeView = deviceTree;
+        m_deviceListView = deviceList;
+        m_pcTree = pcTree;
+        m_pcList = pcList;
+        m_deviceTree = deviceTree;
+        m_deviceList = deviceList;
+        ArrangePanes({pcTree, pcList, deviceTree, deviceList});
+    }
+    CZLDView* PcTreeView() const { return m_pcTreeView; }
+    CPcListView* PcListView() const { return m_pcListView; }
+    CTSQView* DeviceTreeView() const { return m_deviceTreeView; }
+    CTmListView* DeviceListView() const { return m_deviceListView; }
+    DeviceTreePane* DeviceTree() const { return m_deviceTree; }
+    DeviceListPane* DeviceList() const { return m_deviceList; }
     CZLDDoc& Document() const { return m_doc; }
     CommandRouter& Router() const { return m_router; }
 
@@ -201,7 +221,9 @@ private:
     void CreateMenus();
     void CreateToolBar();
     void CreateStateWindow();
-    void CreatePanes();
+    void CreateRows();
+    // Names the panes, sizes the rows and follows the focus: the active pane gets the commands.
+    void ArrangePanes(const std::array<QWidget*, 4>& panes);
     void SetIdle(bool idle);
     // Ends the running operation before anything is said about it: the timer stops, its
     // window closes, every queue is emptied and the door to the recorder opens again.
@@ -265,10 +287,14 @@ private:
     QSplitter* m_topRow = nullptr;
     QSplitter* m_bottomRow = nullptr;
     QToolBar* m_toolBar = nullptr;
-    CZLDView* m_pcTree = nullptr;
-    CPcListView* m_pcList = nullptr;
-    CTSQView* m_deviceTree = nullptr;
-    CTmListView* m_deviceList = nullptr;
+    CZLDView* m_pcTreeView = nullptr;
+    CPcListView* m_pcListView = nullptr;
+    CTSQView* m_deviceTreeView = nullptr;
+    CTmListView* m_deviceListView = nullptr;
+    PcTreePane* m_pcTree = nullptr;
+    PcListPane* m_pcList = nullptr;
+    DeviceTreePane* m_deviceTree = nullptr;
+    DeviceListPane* m_deviceList = nullptr;
 
     // The four listing buffers: the file list's, the tree's children, the probe's, the check's.
     std::unique_ptr<ListingBuffer> m_folderListing;

@@ -9,8 +9,6 @@
 #include "app/texts/DeviceNameText.h"
 #include "app/texts/Texts.h"
 #include "app/windows/MessageBox.h"
-#include "devicepane/DeviceListView.h"
-#include "devicepane/DeviceTreeView.h"
 #include "link/DeviceText.h"
 #include "link/LinkFacade.h"
 #include "link/ListingFormat.h"
@@ -162,7 +160,7 @@ void CMainFrame::OnListingChildren() {
         ShowStructureFailure(this);
         return;
     }
-    CDeviceTreeCtrl* tree = m_deviceTree->Tree();
+    DeviceFolderTree* tree = m_deviceTree->Tree();
     const QString base = EnsureTrailingBackslash(m_strTreeExpansionPath);
     for (const ListingRecord& record : *records) {
         if (!record.IsFolder() || IsDotEntry(record.name)) {
@@ -219,7 +217,7 @@ void CMainFrame::OnListingProbe(int index) {
 // ---- name checks --------------------------------------------------------------------------------
 
 void CMainFrame::StartNewFolderInTree() {
-    CDeviceTreeCtrl* tree = m_deviceTree->Tree();
+    DeviceFolderTree* tree = m_deviceTree->Tree();
     if (tree->ActedOnNode() == nullptr) {
         return;  // the tree was emptied under the command: there is no folder to add to
     }
@@ -278,7 +276,7 @@ void CMainFrame::OnListingCheck(int mode) {
                            QStringLiteral("'") + ShownDeviceName(NameOf(record)) +
                                QStringLiteral("'") + Text("ETC", "IDS_THE_SAME_FILE_NAME_EXISTS"),
                            BoxIcon::Stop);
-            CDeviceTreeCtrl* tree = m_deviceTree->Tree();
+            DeviceFolderTree* tree = m_deviceTree->Tree();
             if (QTreeWidgetItem* node = tree->FindNodeByPath(m_strCheckOldPath)) {
                 tree->BeginLabelEdit(node);
             }

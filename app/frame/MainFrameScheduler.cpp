@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTimer>
+#include <QTreeWidgetItem>
 
 #include "MainFrame.h"
 #include "ZLDDoc.h"
@@ -15,13 +16,9 @@
 #include "app/windows/MessageBox.h"
 #include "app/windows/TransferProgressDlg.h"
 #include "app/windows/WaitWnd.h"
-#include "devicepane/DeviceListView.h"
-#include "devicepane/DeviceTreeView.h"
 #include "link/DeviceText.h"
 #include "link/LinkFacade.h"
 #include "link/ListingFormat.h"
-#include "pcpane/PcListView.h"
-#include "pcpane/PcTreeView.h"
 #include "platform/Clock.h"
 
 namespace kemo::app {
@@ -455,13 +452,13 @@ void CMainFrame::TickFolder() {
         // The node carries the name the recorder made, cut as it cuts names.
         const QString made =
             StoredDevicePath(m_aFolderQueue[static_cast<std::size_t>(m_nFolderIndex)]);
-        CDeviceTreeCtrl* tree = m_deviceTree->Tree();
+        DeviceFolderTree* tree = m_deviceTree->Tree();
         QTreeWidgetItem* node = tree->FindNodeByPath(made);
         if (node == nullptr) {
             node = tree->AddFolderNode(made);
         }
         if (node != nullptr) {
-            tree->scrollToItem(node);
+            tree->ScrollToNode(node);
         }
     }
     ++m_nFolderIndex;
@@ -469,7 +466,7 @@ void CMainFrame::TickFolder() {
 }
 
 void CMainFrame::FolderQueueDone(const QString& last) {
-    CDeviceTreeCtrl* tree = m_deviceTree->Tree();
+    DeviceFolderTree* tree = m_deviceTree->Tree();
     if (!TransfersFollow(m_nFollowUp)) {
         EndOperation();  // what follows reads the recorder as any idle step would
     }
@@ -497,7 +494,7 @@ void CMainFrame::FolderQueueDone(const QString& last) {
                 }
                 tree->BeginLabelEdit(node);
             }
-            tree->viewport()->update();
+            tree->Repaint();
             tree->ShowStorageInfo(last.left(1));
             break;
         }
@@ -647,13 +644,13 @@ void CMainFrame::ShowUploadedPcFolder(const QString& folder) {
 }
 
 QString CMainFrame::CurrentDeviceFolder() const {
-    const CDeviceTreeCtrl* tree = m_deviceTree->Tree();
+    const DeviceFolderTree* tree = m_deviceTree->Tree();
     return tree->GetNodePath(tree->CurrentNode());
 }
 
 void CMainFrame::TransferBatchDone(const FinishedBatch& end) {
     NotifyTransferEnd(*this, end, BatchEnd::Finished);
-    CDeviceTreeCtrl* tree = m_deviceTree->Tree();
+    DeviceFolderTree* tree = m_deviceTree->Tree();
     if (end.upload) {
         ShowUploadedPcFolder(end.pcFolder);
         ShowBatchNote(end.note);
@@ -666,7 +663,7 @@ void CMainFrame::TransferBatchDone(const FinishedBatch& end) {
             ListDeviceFolder(folder);
         }
         m_deviceList->UpdateStatusStrip();
-        tree->viewport()->update();
+        tree->Repaint();
         ShowMadeSubfolders(end);
         // The files now take room: the state window shows the area as it is after them.
         if (!folder.isEmpty()) {
@@ -688,7 +685,7 @@ void CMainFrame::ShowMadeSubfolders(const FinishedBatch& end) {
     if (end.followUp != 4) {
         return;
     }
-    CDeviceTreeCtrl* tree = m_deviceTree->Tree();
+    DeviceFolderTree* tree = m_deviceTree->Tree();
     if (QTreeWidgetItem* node = tree->CurrentNode()) {
         if (node->isExpanded()) {
             tree->ReadChildren(node);
@@ -700,7 +697,7 @@ void CMainFrame::ShowMadeSubfolders(const FinishedBatch& end) {
 
 void CMainFrame::TransferCancelled(const FinishedBatch& end) {
     NotifyTransferEnd(*this, end, BatchEnd::Stopped);
-    CDeviceTreeCtrl* tree = m_deviceTree->Tree();
+    DeviceFolderTree* tree = m_deviceTree->Tree();
     if (end.upload) {
         ShowUploadedPcFolder(end.pcFolder);
         return;
@@ -712,7 +709,7 @@ void CMainFrame::TransferCancelled(const FinishedBatch& end) {
         }
         ListDeviceFolder(folder);
         if (QTreeWidgetItem* node = tree->FindNodeByPath(folder)) {
-            tree->setCurrentItem(node);
+            tree->MakeCurrent(node);
         }
         m_deviceList->UpdateStatusStrip();
         ShowMadeSubfolders(end);
@@ -797,7 +794,7 @@ void CMainFrame::RunDeleteQueue(int index) {
         }
         if (r == LinkStatus::Running) {
             if (folder) {
-                CDeviceTreeCtrl* tree = m_deviceTree->Tree();
+                DeviceFolderTree* tree = m_deviceTree->Tree();
                 tree->RemoveNode(tree->FindNodeByPath(path));
             }
             if (m_pWaitWnd) {
@@ -819,7 +816,7 @@ void CMainFrame::RunDeleteQueue(int index) {
 }
 
 void CMainFrame::FinishDelete() {
-    CDeviceTreeCtrl* tree = m_deviceTree->Tree();
+    DeviceFolderTree* tree = m_deviceTree->Tree();
     // The folder on screen is the tree's: a node chosen while the deletes ran is listed now.
     QString folder = CurrentDeviceFolder();
     if (folder.isEmpty() && m_nDeleteRefresh == 0) {
@@ -829,7 +826,7 @@ void CMainFrame::FinishDelete() {
         ListDeviceFolder(folder);
     }
     m_deviceList->UpdateStatusStrip();
-    tree->viewport()->update();
+    tree->Repaint();
     tree->ShowStorageInfo(folder.left(1));
 }
 

@@ -11,16 +11,11 @@
 #include "CommandIds.h"
 #include "MainFrame.h"
 #include "RecorderWatcher.h"
+#include "app/paths/FolderRemoval.h"
 #include "app/paths/PathHelpers.h"
 #include "app/texts/Texts.h"
 #include "app/windows/MessageBox.h"
-#include "devicepane/DeviceListView.h"
-#include "devicepane/DeviceTreeView.h"
 #include "link/LinkFacade.h"
-#include "maintenance/MaintenanceCommands.h"
-#include "pcpane/FolderRemoval.h"
-#include "pcpane/PcListView.h"
-#include "pcpane/PcTreeView.h"
 
 namespace kemo::app {
 
@@ -139,7 +134,7 @@ void CZLDDoc::ResetDevicePanes() {
     if (m_pDeviceTreeView == nullptr || m_pMainFrame == nullptr) {
         return;
     }
-    CDeviceTreeCtrl* tree = m_pDeviceTreeView->Tree();
+    DeviceFolderTree* tree = m_pDeviceTreeView->Tree();
     tree->Empty();
     m_pMainFrame->m_bIdle = 1;
     m_pDeviceListView->DeleteAllItems();
@@ -249,13 +244,11 @@ bool CZLDDoc::OnCommand(int id) {
             }
             return true;
         case cmd::kInitSdCard:
-            InitialiseSdCard(*this);
-            return true;
         case cmd::kInitSystem:
-            InstallSystem(*this);
-            return true;
         case cmd::kFirmwareUpdate:
-            UpdateFirmware(*this);
+            if (m_pMaintenance != nullptr) {
+                m_pMaintenance->OnCommand(id);
+            }
             return true;
         case cmd::kViewHiddenFiles:
             SetShowHidden(!m_bShowHidden);

@@ -12,14 +12,11 @@
 
 #include "CommandRouter.h"
 #include "Entries.h"
+#include "Panes.h"
 
 namespace kemo::app {
 
 class CMainFrame;
-class CZLDView;
-class CPcListView;
-class CTSQView;
-class CTmListView;
 
 using PcEntryList = std::vector<PcEntry>;
 using DeviceEntryList = std::vector<DeviceEntry>;
@@ -52,14 +49,14 @@ public:
     // Replaces the device entries with an empty list and returns it.
     DeviceEntryList& NewDeviceEntries();
 
-    void SetPcListView(CPcListView* view) { m_pPcListView = view; }
-    CPcListView* GetPcListView() const { return m_pPcListView; }
-    void SetDeviceListView(CTmListView* view) { m_pDeviceListView = view; }
-    CTmListView* GetDeviceListView() const { return m_pDeviceListView; }
-    void SetPcTreeView(CZLDView* view) { m_pPcTreeView = view; }
-    CZLDView* GetPcTreeView() const { return m_pPcTreeView; }
-    void SetDeviceTreeView(CTSQView* view) { m_pDeviceTreeView = view; }
-    CTSQView* GetDeviceTreeView() const { return m_pDeviceTreeView; }
+    void SetPcListView(PcListPane* view) { m_pPcListView = view; }
+    PcListPane* GetPcListView() const { return m_pPcListView; }
+    void SetDeviceListView(DeviceListPane* view) { m_pDeviceListView = view; }
+    DeviceListPane* GetDeviceListView() const { return m_pDeviceListView; }
+    void SetPcTreeView(PcTreePane* view) { m_pPcTreeView = view; }
+    PcTreePane* GetPcTreeView() const { return m_pPcTreeView; }
+    void SetDeviceTreeView(DeviceTreePane* view) { m_pDeviceTreeView = view; }
+    DeviceTreePane* GetDeviceTreeView() const { return m_pDeviceTreeView; }
 
     void SetMainFrame(CMainFrame* frame) { m_pMainFrame = frame; }
     CMainFrame* GetMainFrame() const { return m_pMainFrame; }
@@ -88,6 +85,10 @@ public:
     // pulled the cable and the emptied panes and the caption say so.
     void FollowRecorderChange();
 
+    // The maintenance commands (SD card, system installation, firmware) are carried out there;
+    // their enabling stays here, with the flags it goes by. Not owned.
+    void SetMaintenanceCommands(CommandTarget* commands) { m_pMaintenance = commands; }
+
     bool OnCommand(int id) override;
     bool OnUpdateCommand(int id, CommandState& state) override;
 
@@ -99,11 +100,12 @@ private:
     QString m_strPcPath;
     std::unique_ptr<DeviceEntryList> m_pDeviceEntries;
     QString m_strDevicePath;
-    CPcListView* m_pPcListView = nullptr;
-    CTmListView* m_pDeviceListView = nullptr;
-    CZLDView* m_pPcTreeView = nullptr;
-    CTSQView* m_pDeviceTreeView = nullptr;
+    PcListPane* m_pPcListView = nullptr;
+    DeviceListPane* m_pDeviceListView = nullptr;
+    PcTreePane* m_pPcTreeView = nullptr;
+    DeviceTreePane* m_pDeviceTreeView = nullptr;
     CMainFrame* m_pMainFrame = nullptr;
+    CommandTarget* m_pMaintenance = nullptr;
     bool m_bShowHidden;
 };
 

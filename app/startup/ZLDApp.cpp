@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QSettings>
 
+#include "DropCommands.h"
 #include "QtTranslation.h"
 #include "SingleInstance.h"
 #include "app/frame/CommandIds.h"
@@ -12,10 +13,13 @@
 #include "app/paths/PathHelpers.h"
 #include "app/texts/Texts.h"
 #include "app/windows/LoadingWnd.h"
+#include "devicepane/DeviceListView.h"
 #include "devicepane/DeviceTreeView.h"
 #include "link/ChannelTrace.h"
 #include "link/DeviceText.h"
 #include "maintenance/AboutBox.h"
+#include "maintenance/MaintenanceCommands.h"
+#include "pcpane/PcListView.h"
 #include "pcpane/PcTreeView.h"
 #include "platform/SystemLanguage.h"
 #include "platform/stack/DeviceRuntime.h"
@@ -30,6 +34,16 @@ constexpr int kRecentFiles = 4;
 
 QSettings Profile() {
     return QSettings(QStringLiteral("KEMO"), QStringLiteral("JOQ File Manager"));
+}
+
+// The four panes in the frame's rows, PC above, recorder below; each window owns its children.
+void CreatePanes(CMainFrame& frame, CZLDDoc& doc) {
+    auto* pcTree = new CZLDView(frame, doc, frame.PcRow());
+    auto* pcList = new CPcListView(frame, doc, frame.PcRow());
+    auto* deviceTree = new CTSQView(frame, doc, frame.DeviceRow());
+    auto* deviceList = new CTmListView(frame, doc, frame.DeviceRow());
+    frame.AttachPanes(pcTree, pcList, deviceTree, deviceList);
+    WireDragAndDrop(frame);
 }
 
 }  // namespace
@@ -102,6 +116,9 @@ bool CZLDApp::InitInstance(const StartOptions& options) {
 
     m_doc = std::make_unique<CZLDDoc>();
     m_frame = std::make_unique<CMainFrame>(*m_doc, m_router);
+    CreatePanes(*m_frame, *m_doc);
+    m_maintenance = std::make_unique<CMaintenanceCommands>(*m_doc);
+    m_doc->SetMaintenanceCommands(m_maintenance.get());
     m_router.SetChain({m_doc.get(), m_frame.get(), this});
     m_frame->show();
     m_instance->SetActivationHandler([this](const QString& token) { RaiseMainWindow(token); });
@@ -113,6 +130,7 @@ bool CZLDApp::InitInstance(const StartOptions& options) {
 
 int CZLDApp::ExitInstance() {
     m_frame.reset();
+    m_maintenance.reset();
     m_doc.reset();
     m_trace.reset();
     m_recorder.reset();

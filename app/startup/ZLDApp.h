@@ -26,6 +26,7 @@ class AttachedRecorder;
 namespace kemo::app {
 
 class CLoadingWnd;
+class CMaintenanceCommands;
 class CMainFrame;
 class CZLDDoc;
 class QtTranslation;
@@ -81,6 +82,7 @@ private:
     CommandRouter m_router;
     std::unique_ptr<CZLDDoc> m_doc;
     std::unique_ptr<CMainFrame> m_frame;
+    std::unique_ptr<CMaintenanceCommands> m_maintenance;
     QPointer<CLoadingWnd> m_loading;
 };
 

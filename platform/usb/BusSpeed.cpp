@@ -34,6 +34,17 @@ std::uint32_t FrameMicros(BusSpeed speed) {
     return limits != nullptr ? limits->frameMicros : 0;
 }
 
+std::uint32_t PacketsPerFrame(BusSpeed speed) {
+    const BulkLimits* limits = LimitsOf(speed);
+    return limits != nullptr ? limits->packetsPerFrame : 0;
+}
+
+std::uint64_t BulkPackets(BusSpeed speed, std::size_t n) {
+    const BulkLimits* limits = LimitsOf(speed);
+    const std::uint64_t packetBytes = limits != nullptr ? limits->packetBytes : 512;
+    return std::max<std::uint64_t>(1, (n + packetBytes - 1) / packetBytes);
+}
+
 std::uint64_t BulkLimitBytesPerSecond(BusSpeed speed) {
     const BulkLimits* limits = LimitsOf(speed);
     if (limits == nullptr) {
@@ -48,12 +59,8 @@ std::uint64_t BulkTransferMicros(BusSpeed speed, std::size_t n) {
     if (limits == nullptr) {
         return 0;
     }
-    // A zero-length transfer is still one packet.
-    const std::uint64_t packets =
-        std::max<std::uint64_t>(1, (n + limits->packetBytes - 1) / limits->packetBytes);
     const std::uint64_t perFrame = limits->packetsPerFrame;
-    const std::uint64_t micros = (packets * limits->frameMicros + perFrame - 1) / perFrame;
-    return std::max<std::uint64_t>(micros, limits->frameMicros);
+    return (BulkPackets(speed, n) + perFrame - 1) / perFrame * limits->frameMicros;
 }
 
 }  // namespace usb

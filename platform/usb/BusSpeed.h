@@ -2,8 +2,8 @@
 #pragma once
 
 // What a USB 2.0 port of a given speed allows bulk transfers: packets per (micro)frame, and
-// at least one (micro)frame for every transfer, since a host controller reports completions
-// only at frame boundaries.
+// whole (micro)frames for every transfer, since a host controller reports completions only
+// at frame boundaries.
 
 #include <cstddef>
 #include <cstdint>
@@ -18,10 +18,14 @@ enum class BusSpeed {
 
 // One (micro)frame in microseconds (0 when unlimited).
 std::uint32_t FrameMicros(BusSpeed speed);
+// Bulk packets one (micro)frame carries (0 when unlimited).
+std::uint32_t PacketsPerFrame(BusSpeed speed);
+// The packets of a bulk transfer of n bytes; a zero-length transfer is still one.
+std::uint64_t BulkPackets(BusSpeed speed, std::size_t n);
 // The most bulk data the port carries per second (0 when unlimited).
 std::uint64_t BulkLimitBytesPerSecond(BusSpeed speed);
-// Bus time a bulk transfer of n bytes takes: its packets at the port's packet rate, and never
-// less than one (micro)frame.
+// Bus time a bulk transfer of n bytes submitted at the start of a (micro)frame takes: the
+// whole frames its packets need.
 std::uint64_t BulkTransferMicros(BusSpeed speed, std::size_t n);
 
 }  // namespace usb

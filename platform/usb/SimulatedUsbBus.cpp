@@ -17,6 +17,7 @@ SimulatedUsbBus::~SimulatedUsbBus() {
 void SimulatedUsbBus::Attach(std::shared_ptr<SimulatedUsbDevice> device, BusSpeed speed) {
     device->m_bus = this;
     device->m_speed = speed;
+    device->m_schedule = BusFrameSchedule(speed);
     device->m_connected = true;
     device->m_location = "sim-" + std::to_string(m_nextLocation++);
     m_devices.push_back(device);

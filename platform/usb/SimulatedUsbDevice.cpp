@@ -160,15 +160,7 @@ void SimulatedUsbDevice::Attempt(Pending& pending) {
 }
 
 std::uint64_t SimulatedUsbDevice::ReserveBusTime(std::size_t n) {
-    const std::uint64_t now = platform::MicroTime();
-    const std::uint64_t cost = BulkTransferMicros(m_speed, n);
-    if (cost == 0) {
-        return now;
-    }
-    const std::uint64_t start = std::max(now, m_busyUntilMicros);
-    m_busyUntilMicros = start + cost;
-    m_busyMicros += cost;
-    return m_busyUntilMicros;
+    return m_schedule.Reserve(platform::MicroTime(), n);
 }
 
 std::optional<std::uint64_t> SimulatedUsbDevice::NextDueMicros() const {

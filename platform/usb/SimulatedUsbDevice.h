@@ -11,6 +11,7 @@
 #include <optional>
 #include <vector>
 
+#include "BusFrameSchedule.h"
 #include "BusSpeed.h"
 #include "UsbDevice.h"
 
@@ -60,10 +61,10 @@ public:
     // Every SET_CONFIGURATION the host sent, in order.
     const std::vector<std::uint8_t>& ConfigurationHistory() const { return m_configurationHistory; }
     bool IsConnected() const { return m_connected; }
-    // The speed of the port the device was attached to, and the bus time its transfers have
-    // taken there so far.
+    // The speed of the port the device was attached to, and the time of the (micro)frames
+    // that have carried its transfers there so far.
     BusSpeed Speed() const { return m_speed; }
-    std::uint64_t BusyMicros() const { return m_busyMicros; }
+    std::uint64_t BusyMicros() const { return m_schedule.BusyMicros(); }
     // The device takes itself off the bus at the bus's next service, as a pulled cable does.
     void RequestDisconnect() { m_disconnectRequested = true; }
 
@@ -103,8 +104,7 @@ private:
     bool m_connected = false;
     bool m_disconnectRequested = false;
     BusSpeed m_speed = BusSpeed::Unlimited;
-    std::uint64_t m_busyUntilMicros = 0;
-    std::uint64_t m_busyMicros = 0;
+    BusFrameSchedule m_schedule;
     std::uint8_t m_activeConfiguration = 0;
     std::vector<std::uint8_t> m_configurationHistory;
     std::uint64_t m_nextId = 1;

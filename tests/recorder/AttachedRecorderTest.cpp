@@ -84,42 +84,50 @@ TEST_F(AttachedRecorderTest, ReadOfARecorderThatStoppedAnsweringEndsAfterTheBoun
 struct PortCase {
     const char* name;
     usb::BusSpeed speed;
-    std::uint64_t blockReadMicros;   // one status block in
-    std::uint64_t sliceWriteMicros;  // one 4096-byte slice out
+    std::uint64_t submittedAfterMicros;  // how far into a (micro)frame the write is made
+    std::uint32_t bytes;
+    std::uint64_t takesMicros;  // until the write returns
 };
+
+void PrintTo(const PortCase& row, std::ostream* out) {
+    *out << row.name;
+}
 
 class RecorderPortTest : public AttachedRecorderTest,
                          public ::testing::WithParamInterface<PortCase> {};
 
-TEST_P(RecorderPortTest, TransfersTakeTheBusTimeOfThePortAndNoMore) {
+TEST_P(RecorderPortTest, AWriteCompletesAtTheEndOfTheFrameInWhichItsPacketsFit) {
     RecorderConfig config = BaseConfig();
     config.busSpeed = GetParam().speed;
     AttachedRecorder attached(config);
     const Handle handle = OpenPath(FirstInterfacePath());
     ASSERT_NE(handle, kInvalidHandle);
-    Bytes block(64);
-    std::uint32_t moved = 0;
-    std::uint64_t start = MicroTime();
-    ASSERT_TRUE(ReadFile(handle, block.data(), 64, &moved));
-    EXPECT_EQ(moved, 64u);
-    EXPECT_EQ(MicroTime() - start, GetParam().blockReadMicros);
-
     // Blocks that are no request header are skipped by the recorder: only the bus time counts.
-    const Bytes slice(4096, 0);
-    start = MicroTime();
-    ASSERT_TRUE(WriteFile(handle, slice.data(), 4096, &moved));
-    EXPECT_EQ(moved, 4096u);
-    EXPECT_EQ(MicroTime() - start, GetParam().sliceWriteMicros);
+    const Bytes data(GetParam().bytes, 0);
+    std::uint32_t moved = 0;
+    // A whole millisecond is a whole frame on both ports.
+    const std::uint64_t start = (MicroTime() / 1000 + 1) * 1000 + GetParam().submittedAfterMicros;
+    SleepUntilMicros(start);
+    ASSERT_TRUE(WriteFile(handle, data.data(), GetParam().bytes, &moved));
+    EXPECT_EQ(moved, GetParam().bytes);
+    EXPECT_EQ(MicroTime() - start, GetParam().takesMicros);
     CloseHandle(handle);
 }
 
-// Full speed: 19 packets of 64 bytes a 1 ms frame, so 64 packets take 64/19 ms; high speed:
-// 13 packets of 512 bytes a 125 us microframe, and never less than one (micro)frame.
-INSTANTIATE_TEST_SUITE_P(Speeds, RecorderPortTest,
-                         ::testing::Values(PortCase{"Full", usb::BusSpeed::Full, 1000, 3369},
-                                           PortCase{"High", usb::BusSpeed::High, 125, 125},
-                                           PortCase{"Unlimited", usb::BusSpeed::Unlimited, 0, 0}),
-                         [](const auto& row) { return std::string(row.param.name); });
+// Full speed: 19 packets of 64 bytes a 1 ms frame; high speed: 13 packets of 512 bytes a
+// 125 us microframe. The packet slots of a frame that went by before the write are lost to it.
+INSTANTIATE_TEST_SUITE_P(
+    Speeds, RecorderPortTest,
+    ::testing::Values(PortCase{"FullBlockAtFrameStart", usb::BusSpeed::Full, 0, 64, 1000},
+                      PortCase{"FullSliceInFourFrames", usb::BusSpeed::Full, 0, 4096, 4000},
+                      PortCase{"FullSliceFromMidFrame", usb::BusSpeed::Full, 500, 4096, 3500},
+                      PortCase{"FullBlockTooLateForItsFrame", usb::BusSpeed::Full, 999, 64, 1001},
+                      PortCase{"HighBlockAtFrameStart", usb::BusSpeed::High, 0, 64, 125},
+                      PortCase{"HighSliceAtFrameStart", usb::BusSpeed::High, 0, 4096, 125},
+                      PortCase{"HighSliceFitsTheFramesRest", usb::BusSpeed::High, 30, 4096, 95},
+                      PortCase{"HighSliceTooLateForItsFrame", usb::BusSpeed::High, 60, 4096, 190},
+                      PortCase{"Unlimited", usb::BusSpeed::Unlimited, 30, 4096, 0}),
+    [](const auto& row) { return std::string(row.param.name); });
 
 TEST_F(AttachedRecorderTest, ASecondRecorderOnTheSameFolderIsRefusedAsInUseElsewhere) {
     AttachedRecorder first(BaseConfig());
