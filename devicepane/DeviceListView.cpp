@@ -34,6 +34,7 @@
 #include "app/texts/Texts.h"
 #include "app/windows/CaptionStrip.h"
 #include "app/windows/MessageBox.h"
+#include "app/windows/Mnemonics.h"
 #include "app/windows/SizeFormat.h"
 
 namespace kemo::app {
@@ -681,6 +682,7 @@ void CTmListView::OpenItemMenu(const QPoint& global) {
             a->setEnabled(false);
         }
     }
+    AssignMnemonics(menu);
     QAction* chosen = menu.exec(global);
     if (chosen == newFolder) {
         OnCommand(cmd::kFolderNew);
@@ -730,6 +732,7 @@ void CTmListView::OpenBackgroundMenu(const QPoint& global) {
     refresh->setEnabled(m_frame.MayUseDevice());  // rebuilds the tree from the recorder
     commands[refresh] = kListRefresh;
     commands[newFolder] = cmd::kFolderNew;
+    AssignMnemonics(menu);
     QAction* chosen = menu.exec(global);
     if (chosen == nullptr) {
         return;

@@ -219,6 +219,7 @@ protected:
 
 private:
     void CreateMenus();
+    void OpenContextMenuOfFocus();
     void CreateToolBar();
     void CreateStateWindow();
     void CreateRows();
