@@ -108,6 +108,7 @@ protected:
         WriteBytes(AreaD() / "VOICE" / "\xE8\xA1\xA8..", "up");
         WriteBytes(AreaD() / "VOICE" / "a.wav", "a");
         ASSERT_NO_FATAL_FAILURE(StartProgram());
+        Top(1)->setExpanded(true);  // as the user opens the card to reach its folder
         Tree().setCurrentItem(Child(Top(1), QStringLiteral("VOICE")));
         ASSERT_EQ(Doc().GetDevicePath(), QStringLiteral("D:\\VOICE"));
     }
