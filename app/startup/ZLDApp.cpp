@@ -10,6 +10,7 @@
 #include "app/frame/MainFrame.h"
 #include "app/frame/ProgramProfile.h"
 #include "app/frame/ZLDDoc.h"
+#include "app/log/LogCategories.h"
 #include "app/paths/PathHelpers.h"
 #include "app/texts/Texts.h"
 #include "app/windows/LoadingWnd.h"
@@ -105,6 +106,8 @@ bool CZLDApp::InitInstance(const StartOptions& options) {
                                .arg(QString::fromStdString(options.emulatedRecorder->string()));
             return false;
         }
+        qCDebug(UiLog).noquote() << "emulated recorder in"
+                                 << QString::fromStdString(options.emulatedRecorder->string());
         std::filesystem::create_directories(*options.emulatedRecorder / "C", error);
         m_recorder = std::make_unique<recorder::AttachedRecorder>(
             recorder::OpenRecorderConfig(*options.emulatedRecorder, WireCodePage()));
