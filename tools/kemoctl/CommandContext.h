@@ -26,6 +26,9 @@ public:
     std::ostream& Out() { return m_out; }
     std::ostream& Err() { return m_err; }
     bool ShowProgress() const { return m_stderrIsTerminal && !m_quiet; }
+    // --json: the command prints one JSON document on stdout instead of its lines.
+    bool Json() const { return m_json; }
+    void SetJson(bool json) { m_json = json; }
     int CodePage() const { return m_codePage; }
     // Whether put may replace another entry that its cut name lands on.
     bool ReplaceExisting() const { return m_replaceExisting; }
@@ -66,6 +69,7 @@ private:
     int m_codePage;
     bool m_stderrIsTerminal;
     bool m_quiet;
+    bool m_json = false;
     bool m_replaceExisting = false;
 };
 

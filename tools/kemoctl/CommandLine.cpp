@@ -9,7 +9,7 @@
 namespace kemo::kemoctl {
 namespace {
 
-enum class OptionId { Help, Version, Quiet, Emulated, Trace, CodePage, Replace };
+enum class OptionId { Help, Version, Quiet, Json, Emulated, Trace, CodePage, Replace };
 
 struct OptionSpec {
     OptionId id;
@@ -27,6 +27,8 @@ constexpr OptionSpec kOptions[] = {
     {OptionId::CodePage, "--codepage", 0, "N", 0,
      "code page of names on the recorder (default: from the locale)"},
     {OptionId::Quiet, "--quiet", 'q', "", 0, "no progress bars and no notes"},
+    {OptionId::Json, "--json", 0, "", kOptionJson,
+     "one JSON document on stdout: sizes in bytes, times in ISO 8601"},
     {OptionId::Help, "--help", 'h', "", 0, "the usage, or with a command its usage"},
     {OptionId::Version, "--version", 'V', "", 0, "the version"},
     {OptionId::Replace, "--replace", 0, "", kOptionReplace,
@@ -190,6 +192,9 @@ private:
                 break;
             case OptionId::Quiet:
                 m_line.quiet = true;
+                break;
+            case OptionId::Json:
+                m_line.json = true;
                 break;
             case OptionId::Replace:
                 m_line.replace = true;

@@ -2,6 +2,7 @@
 // df: the capacity of one storage area.
 #include "Commands.h"
 #include "ExitStatus.h"
+#include "JsonWriter.h"
 #include "link/LinkFacade.h"
 #include "tools/common/DeviceArguments.h"
 
@@ -18,6 +19,21 @@ int RunDf(CommandContext& context, CommandArguments arguments) {
     DriveInfo info;
     if (const LinkStatus status = LinkReadDriveInfo(*area, info); status != LinkStatus::Ok) {
         return context.FailLink(arguments[0], status);
+    }
+    if (context.Json()) {
+        JsonWriter json;
+        json.BeginObject()
+            .Key("area")
+            .String(*area == DeviceArea::System ? "C" : "D")
+            .Key("total_bytes")
+            .Number(info.TotalBytes())
+            .Key("used_bytes")
+            .Number(info.UsedBytes())
+            .Key("free_bytes")
+            .Number(info.FreeBytes())
+            .EndObject();
+        context.Out() << json.Text();
+        return kExitSuccess;
     }
     context.Out() << "total " << info.TotalBytes() << '\n'
                   << "used " << info.UsedBytes() << '\n'

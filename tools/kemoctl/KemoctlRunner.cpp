@@ -37,6 +37,7 @@ int RunKemoctl(std::span<const std::string> arguments, std::istream& in, std::os
         const tools::LinkSession session;
         CommandContext context(line.command->name, in, out, err, codePage, stderrIsTerminal,
                                line.quiet);
+        context.SetJson(line.json);
         context.SetReplaceExisting(line.replace);
         status = line.command->run(context, line.arguments);
     }
