@@ -42,6 +42,8 @@ namespace kemo::app {
 namespace {
 
 constexpr int kStripHeight = 23;
+// The entry's own name on its row's first item; the label may show it otherwise.
+constexpr int kEntryNameRole = Qt::UserRole + 1;
 
 // The list's own command numbers (its context menus).
 constexpr int kListRefresh = 32943;
@@ -139,11 +141,29 @@ void CTmListView::paintEvent(QPaintEvent*) {
 }
 
 void CTmListView::Refill() {
+    // The same folder shown again (a refresh, the end of a batch, a sort) keeps the entries
+    // selected by their names, not the rows: other rows may have come or gone above them.
+    const QString folder = m_rows.empty() ? QString() : m_doc.GetDevicePath();
+    const bool sameFolder =
+        !folder.isEmpty() && folder.compare(m_shownFolder, Qt::CaseInsensitive) == 0;
+    QStringList keep;
+    QString current;
+    if (sameFolder) {
+        for (int row : SelectedRows()) {
+            keep << m_model->item(row, 0)->data(kEntryNameRole).toString();
+        }
+        const QModelIndex at = m_selection->currentIndex();
+        if (at.isValid()) {
+            current = m_model->item(at.row(), 0)->data(kEntryNameRole).toString();
+        }
+    }
     m_filling = true;
     m_model->removeRows(0, m_model->rowCount());
     m_shownRows = m_rows;
+    m_shownFolder = folder;
     for (const DeviceEntry* entry : m_rows) {
         auto* name = new QStandardItem(IconFor(*entry), entry->shownName);  // owned by the model
+        name->setData(entry->name, kEntryNameRole);
         name->setEditable(true);
         name->setToolTip(entry->nameBytes);
         auto* size = new QStandardItem(entry->size > 0 ? FormatSize(entry->size) : QString());
@@ -152,6 +172,17 @@ void CTmListView::Refill() {
         auto* type = new QStandardItem(entry->type);
         type->setEditable(false);
         m_model->appendRow({name, size, type});
+    }
+    // The recorder's file system ignores letter case: no two entries differ only in it.
+    for (int row = 0; row < m_model->rowCount(); ++row) {
+        const QString name = m_model->item(row, 0)->data(kEntryNameRole).toString();
+        const QModelIndex index = m_model->index(row, 0);
+        if (keep.contains(name, Qt::CaseInsensitive)) {
+            m_selection->select(index, QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        }
+        if (!current.isEmpty() && name.compare(current, Qt::CaseInsensitive) == 0) {
+            m_selection->setCurrentIndex(index, QItemSelectionModel::NoUpdate);
+        }
     }
     m_filling = false;
     UpdateStatusStrip();

@@ -94,6 +94,7 @@ private:
     QString m_stripBytes;
     std::vector<const DeviceEntry*> m_rows;       // the entries in shown order
     std::vector<const DeviceEntry*> m_shownRows;  // the rows the model was last filled with
+    QString m_shownFolder;  // the device folder of those rows; empty when none is shown
     bool m_filling = false;
 };
 
