@@ -21,12 +21,11 @@
 #include <algorithm>
 #include <cerrno>
 #include <map>
-#include <optional>
 
 #include "PcFileOps.h"
 #include "PcProperties.h"
 #include "PcTreeView.h"
-#include "app/batch/ReplaceQuestion.h"
+#include "app/batch/DownloadBatch.h"
 #include "app/frame/CommandIds.h"
 #include "app/frame/MainFrame.h"
 #include "app/frame/RecorderWatcher.h"
@@ -36,36 +35,27 @@
 #include "app/paths/PathHelpers.h"
 #include "app/texts/Texts.h"
 #include "app/windows/MessageBox.h"
+#include "app/windows/Mnemonics.h"
 #include "app/windows/SizeFormat.h"
-#include "link/DeviceText.h"
-#include "link/LinkFacade.h"
 
 namespace kemo::app {
 
 namespace {
 
 // The list's own command numbers (its context menus).
-constexpr int kListLargeIcons = 59409;
-constexpr int kListSmallIcons = 59408;
-constexpr int kListList = 59410;
-constexpr int kListDetails = 59411;
-constexpr int kListSortName = 32830;
-constexpr int kListSortDate = 32833;
 constexpr int kListRefresh = 32942;
 
 }  // namespace
 
 CPcListView::CPcListView(CMainFrame& frame, CZLDDoc& document, QWidget* parent)
-    : QWidget(parent),
+    : CFileListBase(
+          parent,
+          {Text("MY COMPUTER HEADER", "IDS_NAME"), Text("MY COMPUTER HEADER", "IDS_SIZE"),
+           Text("MY COMPUTER HEADER", "IDS_TYPE"), Text("MY COMPUTER HEADER", "IDS_MODIFIED_DATE")},
+          document.m_nPcViewMode),
       m_frame(frame),
       m_doc(document),
-      m_stack(new QStackedWidget(this)),
-      m_model(new DragItemModel(this)),
-      m_selection(new QItemSelectionModel(m_model, this)),
-      m_details(new QTreeView(m_stack)),
-      m_icons(new QListView(m_stack)),
       m_status(new QLabel(this)) {
-    setMinimumSize(160, 120);
     auto* layout = new QVBoxLayout(this);  // owned by this widget
     layout->setContentsMargins(0, 20, 4, 0);
     layout->setSpacing(0);
@@ -73,52 +63,17 @@ CPcListView::CPcListView(CMainFrame& frame, CZLDDoc& document, QWidget* parent)
     layout->addWidget(m_status);
     m_status->setMinimumHeight(22);
     m_status->setContentsMargins(30, 0, 8, 0);
-    m_model->setColumnCount(4);
-    m_model->setHorizontalHeaderLabels(
-        {Text("MY COMPUTER HEADER", "IDS_NAME"), Text("MY COMPUTER HEADER", "IDS_SIZE"),
-         Text("MY COMPUTER HEADER", "IDS_TYPE"), Text("MY COMPUTER HEADER", "IDS_MODIFIED_DATE")});
-    m_model->horizontalHeaderItem(1)->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    for (QAbstractItemView* view :
-         {static_cast<QAbstractItemView*>(m_details), static_cast<QAbstractItemView*>(m_icons)}) {
-        view->setModel(m_model);
-        view->setSelectionModel(m_selection);
-        view->setSelectionMode(QAbstractItemView::ExtendedSelection);
-        view->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    }
-    m_details->setRootIsDecorated(false);
-    m_details->setUniformRowHeights(true);
-    m_details->setAllColumnsShowFocus(true);
     m_details->setColumnWidth(0, 200);
     m_details->setColumnWidth(1, 90);
     m_details->setColumnWidth(2, 110);
-    m_stack->addWidget(m_icons);
-    m_stack->addWidget(m_details);
-    connect(m_selection, &QItemSelectionModel::selectionChanged, this,
-            &CPcListView::UpdateStatusStrip);
-    // A click on a column header sorts by it, folders first under every key.
-    m_details->header()->setSectionsClickable(true);
     m_details->header()->setSortIndicatorShown(true);
-    connect(m_details->header(), &QHeaderView::sectionClicked, this, [this](int column) {
-        m_doc.m_nPcSortKey = std::clamp(column, 0, 3);
-        ResortByCurrentKey();
-    });
-    // Double-click and Enter open a folder.
-    for (QAbstractItemView* view :
-         {static_cast<QAbstractItemView*>(m_details), static_cast<QAbstractItemView*>(m_icons)}) {
-        connect(view, &QAbstractItemView::activated, this,
-                [this](const QModelIndex& index) { OpenRow(index.row()); });
-    }
     connect(m_model, &QStandardItemModel::itemChanged, this, &CPcListView::OnItemChanged);
     SetViewMode(m_doc.m_nPcViewMode);
 }
 
-void CPcListView::SetViewMode(int mode) {
-    m_doc.m_nPcViewMode = mode;
-    ShowViewMode(*m_stack, *m_icons, *m_details, mode);
-}
-
-int CPcListView::ViewMode() const {
-    return m_doc.m_nPcViewMode;
+void CPcListView::ChooseSortKey(int key) {
+    m_doc.m_nPcSortKey = std::clamp(key, 0, 3);
+    ResortByCurrentKey();
 }
 
 void CPcListView::Refill() {
@@ -211,10 +166,6 @@ void CPcListView::ResortByCurrentKey() {
     m_selection->select(rows, QItemSelectionModel::ClearAndSelect);
 }
 
-std::vector<int> CPcListView::SelectedRows() const {
-    return SelectedRowsOf(*m_selection);
-}
-
 void CPcListView::UpdateStatusStrip() {
     const PcEntryList* entries = m_doc.GetPcEntries();
     const std::vector<int> selected = SelectedRows();
@@ -249,10 +200,6 @@ QString CPcListView::StatusText() const {
     return m_status->text();
 }
 
-int CPcListView::SelectedCount() const {
-    return static_cast<int>(SelectedRows().size());
-}
-
 std::vector<QString> CPcListView::SelectedPaths() const {
     std::vector<QString> paths;
     const PcEntryList* entries = m_doc.GetPcEntries();
@@ -265,245 +212,21 @@ std::vector<QString> CPcListView::SelectedPaths() const {
     return paths;
 }
 
-std::vector<QString> CPcListView::ShownNames() const {
-    return LabelsOf(*m_model);
-}
-
-void CPcListView::SelectByName(const QString& name) {
-    SelectRowsLabelled(*m_model, *m_selection, name);
-}
-
-QString CPcListView::DownloadFolder() const {
-    // Emptied device panes have no current device folder, whatever was shown before.
-    const DeviceTreePane* tree = m_frame.DeviceTree();
-    if (tree == nullptr || !tree->Tree()->HasNodes()) {
-        return QString();
-    }
-    return m_doc.GetDevicePath();
-}
-
-bool CPcListView::DeviceReady(bool resetWhenGone) {
-    if (!m_frame.MayUseDevice()) {
-        return false;
-    }
-    if (!m_doc.CheckConnection()) {
-        if (resetWhenGone) {
-            m_doc.ResetDevicePanes();
-        }
-        ShowMessageBox(this, Text("MESSAGE_CAPTION", "IDS_COMMNICATION_ERROR"), NotConnectedText(),
-                       BoxIcon::Stop);
-        return false;
-    }
-    if (DownloadFolder().isEmpty()) {
-        ShowMessageBox(this, Text("MESSAGE_CAPTION", "IDS_COMMNICATION_ERROR"),
-                       Text("LOADSTRING", "IDS_MSG_CONNECT_OK"), BoxIcon::Stop);
-        return false;
-    }
-    m_frame.m_aFolderQueue.clear();
-    m_frame.m_nFolderIndex = 0;
-    m_frame.ClearTransferQueue();
-    return true;
-}
-
-std::optional<std::uint64_t> CPcListView::FreeDeviceKB() const {
-    const DeviceArea area =
-        DownloadFolder().startsWith(QLatin1Char('C')) ? DeviceArea::System : DeviceArea::SdCard;
-    DriveInfo drive;
-    if (LinkReadDriveInfo(area, drive) != LinkStatus::Ok) {
-        return std::nullopt;
-    }
-    return drive.FreeBytes() / 1024;
-}
-
-bool CPcListView::FreeSpaceReadable(std::optional<std::uint64_t> free) {
-    if (free) {
-        return true;
-    }
-    ShowMessageBox(this, Text("MESSAGE_CAPTION", "IDS_COMMNICATION_ERROR"), NotConnectedText(),
-                   BoxIcon::Stop);
-    return false;
-}
-
-void CPcListView::RefuseSize(const char* textKey) {
-    ShowMessageBox(this, Text("MESSAGE_CAPTION", "IDS_DATA_SIZE_ERRROR"),
-                   Text("LOADSTRING", textKey), BoxIcon::Stop);
-}
-
-QString CPcListView::RelativeName(const QString& path) const {
-    return QDir(m_doc.GetPcPath()).relativeFilePath(path);
-}
-
 void CPcListView::StartDownload() {
-    if (!DeviceReady(true) || m_model->rowCount() == 0) {
+    if (!DownloadDeviceReady(m_frame, this, true) || m_model->rowCount() == 0) {
         return;
     }
-    const QString target = DownloadFolder();
-    std::vector<QFileInfo> files;
-    QStringList empty;
-    std::uint64_t totalKb = 0;
-    for (const QString& path : SelectedPaths()) {
-        const QFileInfo info(path);
-        if (!info.isFile()) {
-            continue;
-        }
-        // The recorder takes no empty file: it is left out and named at the end.
-        if (info.size() == 0) {
-            empty << info.fileName();
-            continue;
-        }
-        if (!ToDeviceText(info.fileName().toStdString())) {
-            m_frame.ToWire(info.fileName());
-            return;
-        }
-        files.push_back(info);
-        totalKb += static_cast<std::uint64_t>(info.size()) / 1024;
-    }
-    const std::optional<std::uint64_t> free = FreeDeviceKB();
-    if (!FreeSpaceReadable(free)) {
-        return;
-    }
-    if (m_frame.DeviceList()->FolderEntryCount() + files.size() > 256) {
-        ShowMessageBox(this, Text("MESSAGE_CAPTION", "IDS_FILE_NUMBER_ERROR"),
-                       Text("LOADSTRING", "IDS_MSG_FILECOUNT_ERROR"), BoxIcon::Stop);
-        return;
-    }
-    // Files under a kilobyte each add up to 0 KB but are not empty: only a selection with
-    // nothing to send at all is refused for its size.
-    if (files.empty()) {
-        RefuseSize("IDS_MSG_DOWNLOAD_0_SIZE");
-        return;
-    }
-    if (totalKb > *free) {
-        RefuseSize("IDS_MSG_DOWNLOAD_SIZE");
-        return;
-    }
-    // The folders of the target path first, then the files into it.
-    QueueTargetPath(target);
-    for (const QFileInfo& file : files) {
-        m_frame.QueueTransfer(file.filePath(), EnsureTrailingBackslash(target) + file.fileName(),
-                              static_cast<std::uint64_t>(file.size()));
-    }
-    m_frame.m_strBatchNote.clear();
-    m_frame.AddToBatchNote("IDS_MSG_SKIPPED_EMPTY_FILES", empty);
-    StartQueuedDownload(1, 2);
-}
-
-void CPcListView::StartQueuedDownload(int redraw, int followUp) {
-    // Asked before any folder is made, so a Cancel leaves the recorder as it was; a folder the
-    // batch has still to make holds nothing to replace.
-    if (!ConfirmReplacements(m_frame, true)) {
-        m_frame.m_aFolderQueue.clear();
-        m_frame.m_nFolderIndex = 0;
-        return;
-    }
-    m_frame.StartOperation(redraw, 1, followUp);
-}
-
-bool CPcListView::QueueTargetPath(const QString& target) {
-    const QStringList parts = target.split(QLatin1Char('\\'), Qt::SkipEmptyParts);
-    QString along = parts.value(0);
-    for (int i = 1; i < parts.size(); ++i) {
-        along += QLatin1Char('\\') + parts[i];
-        if (std::find(m_frame.m_aFolderQueue.begin(), m_frame.m_aFolderQueue.end(), along) !=
-            m_frame.m_aFolderQueue.end()) {
-            continue;
-        }
-        if (!m_frame.QueueFolder(along)) {
-            return false;
-        }
-    }
-    return true;
-}
-
-bool CPcListView::EnqueueFolderTree(const QString& pcFolder, const QString& deviceFolder,
-                                    FolderPlan& plan) const {
-    const QFileInfoList entries = QDir(pcFolder).entryInfoList(
-        QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
-        QDir::Name | QDir::DirsFirst);
-    for (const QFileInfo& entry : entries) {
-        const QString target = deviceFolder + QLatin1Char('\\') + entry.fileName();
-        // A link may lead anywhere: only what lies in the folder itself is sent.
-        if (entry.isSymLink()) {
-            plan.links << RelativeName(entry.filePath());
-        } else if (entry.isDir()) {
-            plan.folders.push_back(target);
-            if (!EnqueueFolderTree(entry.filePath(), target, plan)) {
-                return false;
-            }
-        } else if (entry.isFile()) {
-            if (entry.size() == 0) {
-                plan.empty << RelativeName(entry.filePath());
-            } else {
-                plan.files.emplace_back(entry.filePath(), target);
-                plan.bytes += static_cast<std::uint64_t>(entry.size());
-                plan.kilobytes += static_cast<std::uint64_t>(entry.size()) / 1024;
-            }
-        }
-        if (m_frame.FolderCount() + plan.folders.size() > kQueueCapacity ||
-            m_frame.TransferCount() + plan.files.size() > kQueueCapacity) {
-            return false;
-        }
-    }
-    return true;
+    StartFileDownload(m_frame, this, SelectedPaths());
 }
 
 void CPcListView::StartFolderDownload() {
-    if (!DeviceReady(false)) {
+    if (!DownloadDeviceReady(m_frame, this, false)) {
         return;
     }
-    const QString target = DownloadFolder();
-    FolderPlan plan;
-    std::vector<QString> folders;
-    for (const QString& path : SelectedPaths()) {
-        const QFileInfo info(path);
-        if (info.isSymLink()) {
-            plan.links << info.fileName();
-        } else if (info.isDir()) {
-            folders.push_back(path);
-        }
-    }
-    if (folders.empty() && plan.links.isEmpty()) {
-        return;
-    }
-    // The folders of the device path first, then each folder with everything below it.
-    bool fits = QueueTargetPath(target);
-    for (const QString& folder : folders) {
-        if (!fits) {
-            break;
-        }
-        const QString device = EnsureTrailingBackslash(target) + QFileInfo(folder).fileName();
-        plan.folders.push_back(device);
-        fits = EnqueueFolderTree(folder, device, plan);
-    }
-    if (!fits) {
-        m_frame.m_aFolderQueue.clear();
-        m_frame.ShowQueueFullMessage();
-        return;
-    }
-    const std::optional<std::uint64_t> free = FreeDeviceKB();
-    if (!FreeSpaceReadable(free)) {
-        m_frame.m_aFolderQueue.clear();
-        return;
-    }
-    if (plan.kilobytes > *free) {
-        m_frame.m_aFolderQueue.clear();
-        RefuseSize("IDS_MSG_DOWNLOAD_SIZE");
-        return;
-    }
-    for (const QString& folder : plan.folders) {
-        m_frame.QueueFolder(folder);
-    }
-    for (const auto& [pc, device] : plan.files) {
-        m_frame.QueueTransfer(pc, device, 0);
-    }
-    m_frame.m_nTransferTotal = plan.bytes;
-    m_frame.m_strBatchNote.clear();
-    m_frame.AddToBatchNote("IDS_MSG_SKIPPED_EMPTY_FILES", plan.empty);
-    m_frame.AddToBatchNote("IDS_MSG_SKIPPED_LINKS", plan.links);
-    StartQueuedDownload(0, 4);
+    kemo::app::StartFolderDownload(m_frame, this, SelectedPaths(), m_doc.GetPcPath());
 }
 
-void CPcListView::OpenRow(int row) {
+void CPcListView::ActivateRow(int row) {
     const PcEntryList* entries = m_doc.GetPcEntries();
     if (entries == nullptr || row < 0 || row >= static_cast<int>(m_order.size())) {
         return;
@@ -521,10 +244,6 @@ QString CPcListView::ParentOfShown() const {
 }
 
 // ---- local file operations ---------------------------------------------------------------------
-
-QAbstractItemView* CPcListView::CurrentView() const {
-    return static_cast<QAbstractItemView*>(m_stack->currentWidget());
-}
 
 int CPcListView::RowOf(const QString& name) const {
     for (int row = 0; row < m_model->rowCount(); ++row) {
@@ -686,50 +405,30 @@ void CPcListView::StartNewFolder() {
 
 // ---- context menus ------------------------------------------------------------------------------
 
-void CPcListView::contextMenuEvent(QContextMenuEvent* event) {
-    OpenContextMenu(event->globalPos());
-}
-
 void CPcListView::OpenContextMenu(const QPoint& global) {
     QAbstractItemView* view = CurrentView();
     m_hitRow = view->indexAt(view->viewport()->mapFromGlobal(global)).row();
-    // The selection, not what lies under the mouse, chooses the menu.
-    if (SelectedCount() == 0) {
-        OpenBackgroundMenu(global);
-    } else {
-        OpenItemMenu(global);
-    }
+    CFileListBase::OpenContextMenu(global);
+    m_hitRow = -1;  // the keys act on the selection again
 }
 
 void CPcListView::OpenItemMenu(const QPoint& global) {
-    QMenu menu(this);
     // The keys of this section are asked with one trailing blank.
-    const char* section = "LIST UP FILE CONTEXT";
-    QAction* rename = menu.addAction(Text(section, "ID_FILE_RENAME "));
-    QAction* remove = menu.addAction(Text(section, "ID_FILE_DELETE "));
-    menu.addSeparator();
-    QAction* download = menu.addAction(Text(section, "ID_FILE_DOWNLOAD "));
-    QAction* folderDownload = menu.addAction(Text(section, "ID_FOLDER_DOWNLOAD "));
-    menu.addSeparator();
-    QAction* properties = menu.addAction(Text(section, "ID_INFORMATION "));
-    rename->setEnabled(CommandEnabledIn(*this, cmd::kFileRename));
-    remove->setEnabled(CommandEnabledIn(*this, cmd::kFileDelete));
-    download->setEnabled(CommandEnabledIn(*this, cmd::kFileDownload));
-    folderDownload->setEnabled(CommandEnabledIn(*this, cmd::kFolderDownload));
-    properties->setEnabled(SelectedCount() == 1);
-    QAction* chosen = menu.exec(global);
-    if (chosen == properties) {
-        OnCommand(cmd::kProperties);
+    RunItemMenu(global, "LIST UP FILE CONTEXT",
+                {{cmd::kFileRename, "ID_FILE_RENAME "},
+                 {cmd::kFileDelete, "ID_FILE_DELETE "},
+                 {0, nullptr},
+                 {cmd::kFileDownload, "ID_FILE_DOWNLOAD "},
+                 {cmd::kFolderDownload, "ID_FOLDER_DOWNLOAD "},
+                 {0, nullptr},
+                 {cmd::kProperties, "ID_INFORMATION "}});
+}
+
+bool CPcListView::ItemEntryEnabled(int id) {
+    if (id == cmd::kProperties) {
+        return SelectedCount() == 1;
     }
-    if (chosen == rename) {
-        OnCommand(cmd::kFileRename);
-    } else if (chosen == remove) {
-        OnCommand(cmd::kFileDelete);
-    } else if (chosen == download) {
-        OnCommand(cmd::kFileDownload);
-    } else if (chosen == folderDownload) {
-        OnCommand(cmd::kFolderDownload);
-    }
+    return CommandEnabledIn(*this, id);
 }
 
 void CPcListView::OpenBackgroundMenu(const QPoint& global) {
@@ -740,31 +439,12 @@ void CPcListView::OpenBackgroundMenu(const QPoint& global) {
     newFolder->setEnabled(CommandEnabledIn(*this, cmd::kFolderNew));
     commands[newFolder] = cmd::kFolderNew;
     menu.addSeparator();
-    auto* views = new QActionGroup(&menu);  // owned by the menu
-    const std::pair<int, const char*> modes[] = {{kListLargeIcons, "ID_VIEW_LARGEICON"},
-                                                 {kListSmallIcons, "ID_VIEW_SMALLICON"},
-                                                 {kListList, "ID_VIEW_LIST"},
-                                                 {kListDetails, "ID_VIEW_DETAILS"}};
-    for (int mode = 0; mode < 4; ++mode) {
-        QAction* a = menu.addAction(Text(section, modes[mode].second));
-        a->setCheckable(true);
-        a->setChecked(std::clamp(m_doc.m_nPcViewMode, 0, 3) == mode);
-        views->addAction(a);
-        commands[a] = modes[mode].first;
-    }
-    menu.addSeparator();
-    QMenu* sort = menu.addMenu(Text(section, "IDS_SORT_ICON"));
-    auto* sorts = new QActionGroup(sort);  // owned by the sub-menu
-    const char* keys[] = {"ID_SORT_NAME", "ID_SORT_SIZE", "ID_SORT_KIND", "ID_SORT_DATE"};
-    for (int key = 0; key < 4; ++key) {
-        QAction* a = sort->addAction(Text(section, keys[key]));
-        a->setCheckable(true);
-        a->setChecked(m_doc.m_nPcSortKey == key);
-        sorts->addAction(a);
-        commands[a] = kListSortName + key;
-    }
+    AddViewAndSortEntries(menu, section,
+                          {"ID_SORT_NAME", "ID_SORT_SIZE", "ID_SORT_KIND", "ID_SORT_DATE"},
+                          m_doc.m_nPcSortKey, commands);
     QAction* refresh = menu.addAction(Text(section, "ID_REFRESH_PC_LIST"));
     commands[refresh] = kListRefresh;
+    AssignMnemonics(menu);
     QAction* chosen = menu.exec(global);
     if (chosen == nullptr) {
         return;
@@ -772,15 +452,8 @@ void CPcListView::OpenBackgroundMenu(const QPoint& global) {
     const int id = commands[chosen];
     if (id == cmd::kFolderNew) {
         OnCommand(cmd::kFolderNew);
-    } else if (id >= kListSmallIcons && id <= kListDetails) {
-        for (int mode = 0; mode < 4; ++mode) {
-            if (modes[mode].first == id) {
-                SetViewMode(mode);
-            }
-        }
-    } else if (id >= kListSortName && id <= kListSortDate) {
-        m_doc.m_nPcSortKey = id - kListSortName;
-        ResortByCurrentKey();
+    } else if (RunViewOrSortCommand(id)) {
+        return;
     } else if (id == kListRefresh) {
         m_frame.PcTreeView()->RefreshTree();
         ShowPcEntries();
@@ -819,13 +492,16 @@ bool CPcListView::OnCommand(int id) {
             m_frame.RefreshAllPanes();
             return true;
         case cmd::kProperties: {
-            // The item under the mouse at the right click, else the folder shown.
+            // The item under the mouse at the right click.
             const PcEntryList* entries = m_doc.GetPcEntries();
             const bool hit =
                 entries != nullptr && m_hitRow >= 0 && m_hitRow < static_cast<int>(m_order.size());
+            // From the keys: the one selected entry, else the folder shown.
+            const std::vector<QString> selected = SelectedPaths();
             ShowPcProperties(this,
                              hit ? (*entries)[m_order[static_cast<std::size_t>(m_hitRow)]].path
-                                 : m_doc.GetPcPath());
+                             : selected.size() == 1 ? selected.front()
+                                                    : m_doc.GetPcPath());
             return true;
         }
         case cmd::kFolderUp:
@@ -873,6 +549,9 @@ bool CPcListView::OnUpdateCommand(int id, CommandState& state) {
             return true;
         case cmd::kFolderUp:
             state.enabled = !ParentOfShown().isEmpty();
+            return true;
+        case cmd::kProperties:
+            state.enabled = SelectedCount() <= 1;
             return true;
         default:
             return false;

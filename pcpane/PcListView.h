@@ -7,12 +7,11 @@
 #include <QStringList>
 #include <QWidget>
 
-#include <cstdint>
-#include <optional>
-#include <utility>
+#include <cstddef>
 #include <vector>
 
 #include "app/frame/Panes.h"
+#include "app/lists/FileListBase.h"
 
 class QAbstractItemView;
 class QContextMenuEvent;
@@ -29,7 +28,7 @@ namespace kemo::app {
 class CMainFrame;
 class CZLDDoc;
 
-class CPcListView : public QWidget, public PcListPane {
+class CPcListView : public CFileListBase, public PcListPane {
     Q_OBJECT
 public:
     CPcListView(CMainFrame& frame, CZLDDoc& document, QWidget* parent);
@@ -37,88 +36,43 @@ public:
     // Refills the list from the document's PC entries.
     void ShowPcEntries() override;
     void ResortByCurrentKey() override;
-    void UpdateStatusStrip();
+    void UpdateStatusStrip() override;
     QString StatusText() const;
-    int SelectedCount() const;
     std::vector<QString> SelectedPaths() const;
-    std::vector<QString> ShownNames() const;
-    void SelectByName(const QString& name);
     // Starts editing the label of the row (the rename ends when the editing does).
     void BeginRename(int row);
     // The context menu as a right click at the position would open it (tests use it).
-    void OpenContextMenu(const QPoint& global);
-    QStandardItemModel* Model() const { return m_model; }
+    void OpenContextMenu(const QPoint& global) override;
     // 0 large icons, 1 small icons, 2 list, 3 details.
-    void SetViewMode(int mode) override;
-    int ViewMode() const;
+    void SetViewMode(int mode) override { ApplyViewMode(mode); }
 
     bool OnCommand(int id) override;
     bool OnUpdateCommand(int id, CommandState& state) override;
 
-    QTreeView* DetailsView() const { return m_details; }
-    QListView* IconView() const { return m_icons; }
-
-protected:
-    void contextMenuEvent(QContextMenuEvent* event) override;
-
 private:
-    // What a folder download sends: device folders (parents first), (PC file, device file)
-    // pairs, and what it leaves out.
-    struct FolderPlan {
-        std::vector<QString> folders;
-        std::vector<std::pair<QString, QString>> files;
-        std::uint64_t bytes = 0;
-        std::uint64_t kilobytes = 0;  // each file's size rounded down, then added up
-        QStringList empty;            // files of 0 bytes, which the recorder does not take
-        QStringList links;            // links, never followed
-    };
+    void OpenItemMenu(const QPoint& global) override;
+    void OpenBackgroundMenu(const QPoint& global) override;
+    bool ItemEntryEnabled(int id) override;
+    void RunMenuCommand(int id) override { OnCommand(id); }
+    void ChooseSortKey(int key) override;
+    // Opens the folder of the row (double-click, Enter): the tree walks to it and lists it.
+    void ActivateRow(int row) override;
 
     void StartDownload();
     void StartFolderDownload();
-    // Asks about the queued files the recorder already holds, then starts the queued batch;
-    // after a Cancel nothing is queued and nothing starts.
-    void StartQueuedDownload(int redraw, int followUp);
-    // The device folder a download goes into; empty while the device panes are empty.
-    QString DownloadFolder() const;
-    // The device checks both downloads make first; false when the user has been told. The file
-    // download also empties the device panes when the recorder is gone.
-    bool DeviceReady(bool resetWhenGone);
-    // Free kilobytes of the device area of the download folder; none when they cannot be read.
-    std::optional<std::uint64_t> FreeDeviceKB() const;
-    // Tells the user when the free space could not be read (the recorder is not answering).
-    bool FreeSpaceReadable(std::optional<std::uint64_t> free);
-    void RefuseSize(const char* textKey);
-    // Queues the folders of a device path below its drive (C:\A\B: C:\A, C:\A\B); false when
-    // they do not fit the queue.
-    bool QueueTargetPath(const QString& target);
-    // Plans the folder's tree below the device folder; false when it does not fit the queues.
-    bool EnqueueFolderTree(const QString& pcFolder, const QString& deviceFolder,
-                           FolderPlan& plan) const;
-    QString RelativeName(const QString& path) const;
     // To the Trash where the volume has one, unless asked to delete for good.
     void StartDelete(bool permanently);
-    // Opens the folder of the row (double-click, Enter): the tree walks to it and lists it.
-    void OpenRow(int row);
     // The folder above the one shown; empty at the root.
     QString ParentOfShown() const;
     void StartNewFolder();
     void OnItemChanged(QStandardItem* item);
     void RenameEntry(const QString& oldName, const QString& typed);
     void RelistKeeping(const QString& name);
-    void OpenItemMenu(const QPoint& global);
-    void OpenBackgroundMenu(const QPoint& global);
-    QAbstractItemView* CurrentView() const;
     int RowOf(const QString& name) const;
     void Refill();
-    std::vector<int> SelectedRows() const;
 
     CMainFrame& m_frame;
     CZLDDoc& m_doc;
-    QStackedWidget* m_stack;
-    QStandardItemModel* m_model;  // one model behind both views, so they share selection
-    QItemSelectionModel* m_selection;
-    QTreeView* m_details;
-    QListView* m_icons;
     QLabel* m_status;
     std::vector<std::size_t> m_order;  // entry indices in shown order
     bool m_filling = false;            // labels set by the program, not typed
