@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -17,6 +18,7 @@
 #include "Channel.h"
 #include "LinkStatus.h"
 #include "LinkTypes.h"
+#include "ListedNames.h"
 #include "TemporarySibling.h"
 
 namespace kemo {
@@ -69,6 +71,10 @@ public:
     // Drops whatever transfer is in progress (closing its PC file).
     void EndTransfer();
 
+    // A device path as requests carry it: names the recorder listed as listed, others cut.
+    std::string WirePath(std::string_view path) const;
+    ListedNames& Listed() { return m_listed; }
+
     // Why the PC file of the last transfer failed, in words; empty when it did not.
     const std::string& FileProblem() const { return m_fileProblem; }
 
@@ -86,6 +92,7 @@ private:
     LinkStatus SendChecksumBlock(std::uint32_t checksum);
     LinkStatus FailUpload(LinkStatus status);
     LinkStatus FileFailure(std::string problem);
+    void NoteListedNames(std::span<const std::uint8_t> listing);
     // Closes the received file and puts it in place of the PC file.
     LinkStatus FinishUpload();
 
@@ -106,6 +113,9 @@ private:
     std::vector<std::uint8_t> m_stepBuffer;
     ListingBuffer* m_listingDestination = nullptr;
     std::uint32_t m_listingSize = 0;
+    std::uint32_t m_listingCount = 0;
+    std::string m_listingFolder;  // as sent
+    ListedNames m_listed;
     std::string m_fileProblem;
 };
 

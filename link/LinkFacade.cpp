@@ -140,7 +140,7 @@ LinkStatus LinkSendFirmware(const std::string& imagePath, std::uint32_t& imageSi
 
 LinkStatus LinkMakeFolder(std::string_view folder) {
     std::vector<std::uint8_t> payload;
-    AppendString(payload, ShortenDevicePath(WithoutTrailingSeparators(folder)));
+    AppendString(payload, TheDeviceLink().WirePath(WithoutTrailingSeparators(folder)));
     return Pending(kCodeMakeFolder, payload, kPathRequestLimit, 0, 5000);
 }
 
@@ -154,14 +154,14 @@ LinkStatus LinkFormat(DeviceArea area, std::uint32_t value, std::string_view vol
 
 LinkStatus LinkRename(std::string_view oldPath, std::string_view newName) {
     std::vector<std::uint8_t> payload;
-    AppendString(payload, ShortenDevicePath(oldPath));
+    AppendString(payload, TheDeviceLink().WirePath(oldPath));
     AppendString(payload, ShortenDeviceName(newName));
     return Pending(kCodeRename, payload, kRenameRequestLimit, 50, 5000);
 }
 
 LinkStatus LinkDeleteFile(std::string_view filePath) {
     std::vector<std::uint8_t> payload;
-    AppendString(payload, ShortenDevicePath(filePath));
+    AppendString(payload, TheDeviceLink().WirePath(filePath));
     return Pending(kCodeDeleteFile, payload, kPathRequestLimit, 50, 5000);
 }
 
@@ -171,13 +171,13 @@ LinkStatus LinkDeleteFolder(std::string& folder, bool flag) {
     }
     std::vector<std::uint8_t> payload;
     AppendWord(payload, flag ? 1u : 0u);
-    AppendString(payload, ShortenDevicePath(folder));
+    AppendString(payload, TheDeviceLink().WirePath(folder));
     return Pending(kCodeDeleteFolder, payload, kPathRequestLimit, 50, 20000);
 }
 
 bool LinkPathFits(std::string_view devicePath) {
     // The tightest path request: a word, the path and its NUL.
-    return ShortenDevicePath(devicePath).size() + 1 + 4 <= kPathRequestLimit;
+    return TheDeviceLink().WirePath(devicePath).size() + 1 + 4 <= kPathRequestLimit;
 }
 
 std::string LinkFileProblem() {

@@ -8,6 +8,7 @@
 #include <system_error>
 
 #include "DeviceLink.h"
+#include "ListingFormat.h"
 #include "NameShortening.h"
 #include "RequestPayload.h"
 #include "TemporarySibling.h"
@@ -43,13 +44,11 @@ std::optional<std::uint32_t> FileLength(std::FILE* file) {
     return static_cast<std::uint32_t>(length);
 }
 
-std::vector<std::uint8_t> PathPayload(std::string_view path) {
-    std::vector<std::uint8_t> payload;
-    AppendString(payload, ShortenDevicePath(path));
-    return payload;
-}
-
 }  // namespace
+
+std::string DeviceLink::WirePath(std::string_view path) const {
+    return m_listed.WirePath(path, WireCodePage());
+}
 
 void DeviceLink::EndTransfer() {
     m_file.reset();
@@ -72,7 +71,7 @@ LinkStatus DeviceLink::FileFailure(std::string problem) {
 LinkStatus DeviceLink::BeginDownload(const std::string& pcPath, std::string_view devicePath) {
     EndTransfer();
     m_fileProblem.clear();
-    const std::string target = ShortenDevicePath(devicePath);
+    const std::string target = WirePath(devicePath);
     if (!WaitReady(kReadyWaitMs)) {
         return m_lastStatus;
     }
@@ -227,7 +226,8 @@ LinkStatus DeviceLink::BeginUpload(const std::string& pcPath, std::string_view d
     if (!WaitReady(kReadyWaitMs)) {
         return m_lastStatus;
     }
-    const auto payload = PathPayload(devicePath);
+    std::vector<std::uint8_t> payload;
+    AppendString(payload, WirePath(devicePath));
     if (payload.size() > kPathRequestLimit) {
         return Set(LinkStatus::SendFailed);
     }
@@ -341,7 +341,9 @@ LinkStatus DeviceLink::BeginReadListing(std::string_view folder, std::uint32_t& 
     if (!WaitReady(kReadyWaitMs)) {
         return m_lastStatus;
     }
-    const auto payload = PathPayload(folder);
+    m_listingFolder = WirePath(folder);
+    std::vector<std::uint8_t> payload;
+    AppendString(payload, m_listingFolder);
     if (payload.size() > kPathRequestLimit) {
         return Set(LinkStatus::SendFailed);
     }
@@ -355,6 +357,7 @@ LinkStatus DeviceLink::BeginReadListing(std::string_view folder, std::uint32_t& 
     }
     m_listingSize = ReplyWord(1);
     entryCount = ReplyWord(2);
+    m_listingCount = entryCount;
     if (m_listingSize > kMaxListingBytes) {
         // Refused, but the device sends it all the same: read it off the channel, so that the
         // next request finds its own answers there and not the rest of this listing.
@@ -415,7 +418,23 @@ LinkStatus DeviceLink::ContinueReadListing() {
         std::memcpy(destination.bytes.data(), received.data(), kept);
     }
     destination.length = kept;
+    NoteListedNames(received);
     return Set(LinkStatus::Ok);
+}
+
+void DeviceLink::NoteListedNames(std::span<const std::uint8_t> listing) {
+    std::vector<ListingRecord> records;
+    if (ParseListing(listing, m_listingCount, records) == ListingParse::Malformed) {
+        return;
+    }
+    std::vector<std::string> names;
+    names.reserve(records.size());
+    for (ListingRecord& record : records) {
+        if (!IsDotEntry(record.name)) {
+            names.push_back(std::move(record.name));
+        }
+    }
+    m_listed.Note(m_listingFolder, std::move(names), WireCodePage());
 }
 
 // ---- firmware image ------------------------------------------------------------------------

@@ -21,12 +21,11 @@
 #include <algorithm>
 #include <cerrno>
 #include <map>
-#include <optional>
 
 #include "PcFileOps.h"
 #include "PcProperties.h"
 #include "PcTreeView.h"
-#include "app/batch/ReplaceQuestion.h"
+#include "app/batch/DownloadBatch.h"
 #include "app/frame/CommandIds.h"
 #include "app/frame/MainFrame.h"
 #include "app/frame/RecorderWatcher.h"
@@ -37,8 +36,6 @@
 #include "app/texts/Texts.h"
 #include "app/windows/MessageBox.h"
 #include "app/windows/SizeFormat.h"
-#include "link/DeviceText.h"
-#include "link/LinkFacade.h"
 
 namespace kemo::app {
 
@@ -273,234 +270,18 @@ void CPcListView::SelectByName(const QString& name) {
     SelectRowsLabelled(*m_model, *m_selection, name);
 }
 
-QString CPcListView::DownloadFolder() const {
-    // Emptied device panes have no current device folder, whatever was shown before.
-    const DeviceTreePane* tree = m_frame.DeviceTree();
-    if (tree == nullptr || !tree->Tree()->HasNodes()) {
-        return QString();
-    }
-    return m_doc.GetDevicePath();
-}
-
-bool CPcListView::DeviceReady(bool resetWhenGone) {
-    if (!m_frame.MayUseDevice()) {
-        return false;
-    }
-    if (!m_doc.CheckConnection()) {
-        if (resetWhenGone) {
-            m_doc.ResetDevicePanes();
-        }
-        ShowMessageBox(this, Text("MESSAGE_CAPTION", "IDS_COMMNICATION_ERROR"), NotConnectedText(),
-                       BoxIcon::Stop);
-        return false;
-    }
-    if (DownloadFolder().isEmpty()) {
-        ShowMessageBox(this, Text("MESSAGE_CAPTION", "IDS_COMMNICATION_ERROR"),
-                       Text("LOADSTRING", "IDS_MSG_CONNECT_OK"), BoxIcon::Stop);
-        return false;
-    }
-    m_frame.m_aFolderQueue.clear();
-    m_frame.m_nFolderIndex = 0;
-    m_frame.ClearTransferQueue();
-    return true;
-}
-
-std::optional<std::uint64_t> CPcListView::FreeDeviceKB() const {
-    const DeviceArea area =
-        DownloadFolder().startsWith(QLatin1Char('C')) ? DeviceArea::System : DeviceArea::SdCard;
-    DriveInfo drive;
-    if (LinkReadDriveInfo(area, drive) != LinkStatus::Ok) {
-        return std::nullopt;
-    }
-    return drive.FreeBytes() / 1024;
-}
-
-bool CPcListView::FreeSpaceReadable(std::optional<std::uint64_t> free) {
-    if (free) {
-        return true;
-    }
-    ShowMessageBox(this, Text("MESSAGE_CAPTION", "IDS_COMMNICATION_ERROR"), NotConnectedText(),
-                   BoxIcon::Stop);
-    return false;
-}
-
-void CPcListView::RefuseSize(const char* textKey) {
-    ShowMessageBox(this, Text("MESSAGE_CAPTION", "IDS_DATA_SIZE_ERRROR"),
-                   Text("LOADSTRING", textKey), BoxIcon::Stop);
-}
-
-QString CPcListView::RelativeName(const QString& path) const {
-    return QDir(m_doc.GetPcPath()).relativeFilePath(path);
-}
-
 void CPcListView::StartDownload() {
-    if (!DeviceReady(true) || m_model->rowCount() == 0) {
+    if (!DownloadDeviceReady(m_frame, this, true) || m_model->rowCount() == 0) {
         return;
     }
-    const QString target = DownloadFolder();
-    std::vector<QFileInfo> files;
-    QStringList empty;
-    std::uint64_t totalKb = 0;
-    for (const QString& path : SelectedPaths()) {
-        const QFileInfo info(path);
-        if (!info.isFile()) {
-            continue;
-        }
-        // The recorder takes no empty file: it is left out and named at the end.
-        if (info.size() == 0) {
-            empty << info.fileName();
-            continue;
-        }
-        if (!ToDeviceText(info.fileName().toStdString())) {
-            m_frame.ToWire(info.fileName());
-            return;
-        }
-        files.push_back(info);
-        totalKb += static_cast<std::uint64_t>(info.size()) / 1024;
-    }
-    const std::optional<std::uint64_t> free = FreeDeviceKB();
-    if (!FreeSpaceReadable(free)) {
-        return;
-    }
-    if (m_frame.DeviceList()->FolderEntryCount() + files.size() > 256) {
-        ShowMessageBox(this, Text("MESSAGE_CAPTION", "IDS_FILE_NUMBER_ERROR"),
-                       Text("LOADSTRING", "IDS_MSG_FILECOUNT_ERROR"), BoxIcon::Stop);
-        return;
-    }
-    // Files under a kilobyte each add up to 0 KB but are not empty: only a selection with
-    // nothing to send at all is refused for its size.
-    if (files.empty()) {
-        RefuseSize("IDS_MSG_DOWNLOAD_0_SIZE");
-        return;
-    }
-    if (totalKb > *free) {
-        RefuseSize("IDS_MSG_DOWNLOAD_SIZE");
-        return;
-    }
-    // The folders of the target path first, then the files into it.
-    QueueTargetPath(target);
-    for (const QFileInfo& file : files) {
-        m_frame.QueueTransfer(file.filePath(), EnsureTrailingBackslash(target) + file.fileName(),
-                              static_cast<std::uint64_t>(file.size()));
-    }
-    m_frame.m_strBatchNote.clear();
-    m_frame.AddToBatchNote("IDS_MSG_SKIPPED_EMPTY_FILES", empty);
-    StartQueuedDownload(1, 2);
-}
-
-void CPcListView::StartQueuedDownload(int redraw, int followUp) {
-    // Asked before any folder is made, so a Cancel leaves the recorder as it was; a folder the
-    // batch has still to make holds nothing to replace.
-    if (!ConfirmReplacements(m_frame, true)) {
-        m_frame.m_aFolderQueue.clear();
-        m_frame.m_nFolderIndex = 0;
-        return;
-    }
-    m_frame.StartOperation(redraw, 1, followUp);
-}
-
-bool CPcListView::QueueTargetPath(const QString& target) {
-    const QStringList parts = target.split(QLatin1Char('\\'), Qt::SkipEmptyParts);
-    QString along = parts.value(0);
-    for (int i = 1; i < parts.size(); ++i) {
-        along += QLatin1Char('\\') + parts[i];
-        if (std::find(m_frame.m_aFolderQueue.begin(), m_frame.m_aFolderQueue.end(), along) !=
-            m_frame.m_aFolderQueue.end()) {
-            continue;
-        }
-        if (!m_frame.QueueFolder(along)) {
-            return false;
-        }
-    }
-    return true;
-}
-
-bool CPcListView::EnqueueFolderTree(const QString& pcFolder, const QString& deviceFolder,
-                                    FolderPlan& plan) const {
-    const QFileInfoList entries = QDir(pcFolder).entryInfoList(
-        QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
-        QDir::Name | QDir::DirsFirst);
-    for (const QFileInfo& entry : entries) {
-        const QString target = deviceFolder + QLatin1Char('\\') + entry.fileName();
-        // A link may lead anywhere: only what lies in the folder itself is sent.
-        if (entry.isSymLink()) {
-            plan.links << RelativeName(entry.filePath());
-        } else if (entry.isDir()) {
-            plan.folders.push_back(target);
-            if (!EnqueueFolderTree(entry.filePath(), target, plan)) {
-                return false;
-            }
-        } else if (entry.isFile()) {
-            if (entry.size() == 0) {
-                plan.empty << RelativeName(entry.filePath());
-            } else {
-                plan.files.emplace_back(entry.filePath(), target);
-                plan.bytes += static_cast<std::uint64_t>(entry.size());
-                plan.kilobytes += static_cast<std::uint64_t>(entry.size()) / 1024;
-            }
-        }
-        if (m_frame.FolderCount() + plan.folders.size() > kQueueCapacity ||
-            m_frame.TransferCount() + plan.files.size() > kQueueCapacity) {
-            return false;
-        }
-    }
-    return true;
+    StartFileDownload(m_frame, this, SelectedPaths());
 }
 
 void CPcListView::StartFolderDownload() {
-    if (!DeviceReady(false)) {
+    if (!DownloadDeviceReady(m_frame, this, false)) {
         return;
     }
-    const QString target = DownloadFolder();
-    FolderPlan plan;
-    std::vector<QString> folders;
-    for (const QString& path : SelectedPaths()) {
-        const QFileInfo info(path);
-        if (info.isSymLink()) {
-            plan.links << info.fileName();
-        } else if (info.isDir()) {
-            folders.push_back(path);
-        }
-    }
-    if (folders.empty() && plan.links.isEmpty()) {
-        return;
-    }
-    // The folders of the device path first, then each folder with everything below it.
-    bool fits = QueueTargetPath(target);
-    for (const QString& folder : folders) {
-        if (!fits) {
-            break;
-        }
-        const QString device = EnsureTrailingBackslash(target) + QFileInfo(folder).fileName();
-        plan.folders.push_back(device);
-        fits = EnqueueFolderTree(folder, device, plan);
-    }
-    if (!fits) {
-        m_frame.m_aFolderQueue.clear();
-        m_frame.ShowQueueFullMessage();
-        return;
-    }
-    const std::optional<std::uint64_t> free = FreeDeviceKB();
-    if (!FreeSpaceReadable(free)) {
-        m_frame.m_aFolderQueue.clear();
-        return;
-    }
-    if (plan.kilobytes > *free) {
-        m_frame.m_aFolderQueue.clear();
-        RefuseSize("IDS_MSG_DOWNLOAD_SIZE");
-        return;
-    }
-    for (const QString& folder : plan.folders) {
-        m_frame.QueueFolder(folder);
-    }
-    for (const auto& [pc, device] : plan.files) {
-        m_frame.QueueTransfer(pc, device, 0);
-    }
-    m_frame.m_nTransferTotal = plan.bytes;
-    m_frame.m_strBatchNote.clear();
-    m_frame.AddToBatchNote("IDS_MSG_SKIPPED_EMPTY_FILES", plan.empty);
-    m_frame.AddToBatchNote("IDS_MSG_SKIPPED_LINKS", plan.links);
-    StartQueuedDownload(0, 4);
+    kemo::app::StartFolderDownload(m_frame, this, SelectedPaths(), m_doc.GetPcPath());
 }
 
 void CPcListView::OpenRow(int row) {

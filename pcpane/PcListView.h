@@ -7,9 +7,7 @@
 #include <QStringList>
 #include <QWidget>
 
-#include <cstdint>
-#include <optional>
-#include <utility>
+#include <cstddef>
 #include <vector>
 
 #include "app/frame/Panes.h"
@@ -62,39 +60,8 @@ protected:
     void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
-    // What a folder download sends: device folders (parents first), (PC file, device file)
-    // pairs, and what it leaves out.
-    struct FolderPlan {
-        std::vector<QString> folders;
-        std::vector<std::pair<QString, QString>> files;
-        std::uint64_t bytes = 0;
-        std::uint64_t kilobytes = 0;  // each file's size rounded down, then added up
-        QStringList empty;            // files of 0 bytes, which the recorder does not take
-        QStringList links;            // links, never followed
-    };
-
     void StartDownload();
     void StartFolderDownload();
-    // Asks about the queued files the recorder already holds, then starts the queued batch;
-    // after a Cancel nothing is queued and nothing starts.
-    void StartQueuedDownload(int redraw, int followUp);
-    // The device folder a download goes into; empty while the device panes are empty.
-    QString DownloadFolder() const;
-    // The device checks both downloads make first; false when the user has been told. The file
-    // download also empties the device panes when the recorder is gone.
-    bool DeviceReady(bool resetWhenGone);
-    // Free kilobytes of the device area of the download folder; none when they cannot be read.
-    std::optional<std::uint64_t> FreeDeviceKB() const;
-    // Tells the user when the free space could not be read (the recorder is not answering).
-    bool FreeSpaceReadable(std::optional<std::uint64_t> free);
-    void RefuseSize(const char* textKey);
-    // Queues the folders of a device path below its drive (C:\A\B: C:\A, C:\A\B); false when
-    // they do not fit the queue.
-    bool QueueTargetPath(const QString& target);
-    // Plans the folder's tree below the device folder; false when it does not fit the queues.
-    bool EnqueueFolderTree(const QString& pcFolder, const QString& deviceFolder,
-                           FolderPlan& plan) const;
-    QString RelativeName(const QString& path) const;
     // To the Trash where the volume has one, unless asked to delete for good.
     void StartDelete(bool permanently);
     // Opens the folder of the row (double-click, Enter): the tree walks to it and lists it.

@@ -82,6 +82,8 @@ add_custom_target(kemo_compressed_files ALL DEPENDS ${KEMO_COMPRESSED})
 
 # The udev rule goes below the prefix's lib/udev, which udev reads for /usr and /usr/local.
 install(FILES ${CMAKE_SOURCE_DIR}/Driver/sys/70-kemo-recorder.rules DESTINATION lib/udev/rules.d)
+# The import on plug-in: installed, never enabled by the package.
+install(FILES ${KEMO_RESOURCES}/systemd/kemo-import.service DESTINATION lib/systemd/user)
 
 set(CPACK_PACKAGE_NAME kemo)
 set(CPACK_PACKAGE_VENDOR "The KEMO developers")

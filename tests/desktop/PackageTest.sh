@@ -60,6 +60,7 @@ kemo /usr/share/bash-completion/completions/kemoctl
 kemo /usr/share/doc/kemo/copyright
 kemo /usr/share/doc/kemo/changelog.gz
 kemo /usr/lib/udev/rules.d/70-kemo-recorder.rules
+kemo /usr/lib/systemd/user/kemo-import.service
 kemo-usb-rig /usr/bin/kemo-usb-rig
 kemo-usb-rig /usr/lib/kemo/kemo-usb-rig
 kemo-usb-rig /usr/share/man/man1/kemo-usb-rig.1.gz
@@ -67,6 +68,10 @@ kemo-usb-rig /usr/share/doc/kemo-usb-rig/copyright
 kemo-usb-rig /usr/share/doc/kemo-usb-rig/changelog.gz
 EOT
 [[ ! -e $out/kemo/usr/lib/kemo/kemo-usb-rig ]] || fail "kemo holds the test rig too"
+# The import unit is shipped off: nothing in the package enables it.
+if find "$out/kemo" -path '*.wants/*' | grep -q .; then
+    fail "the package enables a unit: $(find "$out/kemo" -path '*.wants/*')"
+fi
 
 # The links in bin lead to the programs.
 for program in KEMO kemoctl kemo-usb-rig; do

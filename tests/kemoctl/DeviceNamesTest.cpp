@@ -185,5 +185,61 @@ TEST_F(KemoctlTest, APcNameTheFileSystemCannotHoldIsRefusedBeforeTheTransfer) {
     EXPECT_EQ(ReadBytes(trace), "");
 }
 
+// 34 Korean characters and ".wav" on a 949 recorder; a tool in 1252 reads each of their
+// bytes (B0 A1) as a character of its own, "°¡", and so counts 72.
+const std::string kKoreanOnDisk = [] {
+    std::string name;
+    for (int i = 0; i < 34; ++i) {
+        name += "\xEA\xB0\x80";  // 가
+    }
+    return name + ".wav";
+}();
+const std::string kKoreanIn1252 = [] {
+    std::string name;
+    for (int i = 0; i < 34; ++i) {
+        name += "\xC2\xB0\xC2\xA1";
+    }
+    return name + ".wav";
+}();
+
+struct ListedNameCase {
+    const char* label;
+    std::vector<std::string> arguments;  // after the path; "@pc" is a PC file of the test
+    const char* command;
+    std::vector<std::string> left;  // what D: holds afterwards
+};
+
+std::ostream& operator<<(std::ostream& out, const ListedNameCase& c) {
+    return out << c.label;
+}
+
+class ListedNameTest : public KemoctlTest, public ::testing::WithParamInterface<ListedNameCase> {};
+
+TEST_P(ListedNameTest, ALongNameOfARecorderInAnotherCodePageGoesBackAsListed) {
+    AppendRecorderIni("[Text]\nCodePage=949\n");
+    WriteBytes(AreaD() / kKoreanOnDisk, "recorded");
+    const ToolRun listed = Emulated({"ls", "D:\\"});
+    ASSERT_EQ(listed.status, 0) << listed.err;
+    ASSERT_THAT(listed.OutLines(), ElementsAre(EndsWith(" " + kKoreanIn1252)));
+
+    std::vector<std::string> arguments = {GetParam().command, "D:\\" + kKoreanIn1252};
+    for (const std::string& argument : GetParam().arguments) {
+        arguments.push_back(argument == "@pc" ? Pc("out.wav").string() : argument);
+    }
+    const ToolRun run = Emulated(arguments);
+
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(EntryNames(AreaD()), GetParam().left);
+    if (GetParam().arguments == std::vector<std::string>{"@pc"}) {
+        EXPECT_EQ(ReadBytes(Pc("out.wav")), "recorded");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Commands, ListedNameTest,
+                         ::testing::Values(ListedNameCase{"Get", {"@pc"}, "get", {kKoreanOnDisk}},
+                                           ListedNameCase{"Mv", {"short.wav"}, "mv", {"short.wav"}},
+                                           ListedNameCase{"Rm", {}, "rm", {}}),
+                         [](const auto& testCase) { return std::string(testCase.param.label); });
+
 }  // namespace
 }  // namespace kemo::kemoctl::test

@@ -26,6 +26,9 @@ public:
     std::ostream& Err() { return m_err; }
     bool ShowProgress() const { return m_stderrIsTerminal && !m_quiet; }
     int CodePage() const { return m_codePage; }
+    // Whether put may replace another entry that its cut name lands on.
+    bool ReplaceExisting() const { return m_replaceExisting; }
+    void SetReplaceExisting(bool replace) { m_replaceExisting = replace; }
 
     // "kemoctl: COMMAND: TEXT" on stderr, unless quiet: what a script need not see.
     void Note(std::string_view text);
@@ -62,6 +65,7 @@ private:
     int m_codePage;
     bool m_stderrIsTerminal;
     bool m_quiet;
+    bool m_replaceExisting = false;
 };
 
 // 'TEXT' as failure lines show a name.

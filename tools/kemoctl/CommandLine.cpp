@@ -10,7 +10,7 @@
 namespace kemo::kemoctl {
 namespace {
 
-enum class OptionId { Help, Version, Quiet, Emulated, Trace, CodePage };
+enum class OptionId { Help, Version, Quiet, Emulated, Trace, CodePage, Replace };
 
 struct OptionSpec {
     OptionId id;
@@ -30,6 +30,8 @@ constexpr OptionSpec kOptions[] = {
     {OptionId::Quiet, "--quiet", 'q', "", 0, "no progress bars and no notes"},
     {OptionId::Help, "--help", 'h', "", 0, "the usage, or with a command its usage"},
     {OptionId::Version, "--version", 'V', "", 0, "the version"},
+    {OptionId::Replace, "--replace", 0, "", kOptionReplace,
+     "put: replace the entry the name, cut to 38 characters, lands on"},
 };
 
 const OptionSpec* FindLong(std::string_view name) {
@@ -204,6 +206,9 @@ private:
                 break;
             case OptionId::Quiet:
                 m_line.quiet = true;
+                break;
+            case OptionId::Replace:
+                m_line.replace = true;
                 break;
             case OptionId::Emulated:
                 m_line.emulatedRoot = value;

@@ -11,7 +11,7 @@ constexpr CommandEntry kCommands[] = {
     {"df", "C|D", "total, used and free bytes of an area", 1, 1, RunDf},
     {"ls", "FOLDER", "list a folder, e.g. 'C:\\VOICE'", 1, 1, RunLs},
     {"put", "PCFILE DEVICEFILE", "copy a PC file to the recorder ('-': standard input)", 2, 2,
-     RunPut},
+     RunPut, kOptionReplace},
     {"get", "DEVICEFILE PCFILE", "copy a recorder file to the PC ('-': standard output)", 2, 2,
      RunGet},
     {"import", "[FOLDER...] [--to DIR] [--dry-run] [--delete-after [--yes]] [--notify]",

@@ -16,6 +16,8 @@ enum CommandOption : unsigned {
     // The command reads long options of its own among its arguments: those the tool does not
     // know reach it as arguments.
     kOptionsOfItsOwn = 1u << 1,
+    // put may replace another entry that its name, cut to 38 characters, lands on.
+    kOptionReplace = 1u << 2,
 };
 
 inline constexpr std::size_t kAnyNumber = std::numeric_limits<std::size_t>::max();

@@ -15,6 +15,7 @@
 
 #include "Commands.h"
 #include "ExitStatus.h"
+#include "ParentListing.h"
 #include "ProgressBar.h"
 #include "ScratchFolder.h"
 #include "link/LinkFacade.h"
@@ -105,6 +106,8 @@ int RunGet(CommandContext& context, CommandArguments arguments) {
     if (!context.Attach()) {
         return kExitFailure;
     }
+    // The entry goes back under the bytes the recorder lists it by, not a cut of them.
+    ListParentFolder(*wirePath);
     if (const LinkStatus status = ReceiveFile(context, pcPath, *wirePath);
         status != LinkStatus::Ok) {
         return context.FailLink(devicePath, status, RecorderSubject::File);

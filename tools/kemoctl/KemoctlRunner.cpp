@@ -88,6 +88,7 @@ int RunKemoctl(std::span<const std::string> arguments, std::istream& in, std::os
         const LinkSession session;
         CommandContext context(line.command->name, in, out, err, codePage, stderrIsTerminal,
                                line.quiet);
+        context.SetReplaceExisting(line.replace);
         status = line.command->run(context, line.arguments);
     }
     observing.reset();

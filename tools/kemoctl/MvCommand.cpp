@@ -3,6 +3,7 @@
 #include "Commands.h"
 #include "DeviceArguments.h"
 #include "ExitStatus.h"
+#include "ParentListing.h"
 #include "PendingRequest.h"
 #include "link/LinkFacade.h"
 
@@ -25,6 +26,8 @@ int RunMv(CommandContext& context, CommandArguments arguments) {
     if (!context.Attach()) {
         return kExitFailure;
     }
+    // The entry goes back under the bytes the recorder lists it by, not a cut of them.
+    ListParentFolder(*wirePath);
     if (const LinkStatus status = FinishPending(LinkRename(*wirePath, *wireName));
         status != LinkStatus::Ok) {
         return context.FailLink(path, status, RecorderSubject::Entry);

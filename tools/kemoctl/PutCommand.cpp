@@ -8,10 +8,13 @@
 
 #include "Commands.h"
 #include "ExitStatus.h"
+#include "ParentListing.h"
 #include "ProgressBar.h"
 #include "ScratchFolder.h"
 #include "SendableFile.h"
+#include "link/DeviceText.h"
 #include "link/LinkFacade.h"
+#include "link/ListedNames.h"
 
 namespace kemo::kemoctl {
 namespace {
@@ -63,6 +66,19 @@ int RunPut(CommandContext& context, CommandArguments arguments) {
     }
     if (!context.Attach()) {
         return kExitFailure;
+    }
+    // Two files, one name on the recorder: the one there stays unless the user says so.
+    if (const auto listed = ListParentFolder(*wirePath)) {
+        if (const auto taken = EntryTheCutNameTakes(LastName(*wirePath), *listed);
+            taken && !context.ReplaceExisting()) {
+            const std::string entry = std::string(FolderPart(*wirePath)) + *taken;
+            return context.FailAbout(
+                devicePath,
+                "the recorder keeps this name cut to 38 characters, as " +
+                    Quoted(EscapedBytesAsHex(FromDeviceName(entry, context.CodePage()))) +
+                    ", and that is another file already there; nothing was sent "
+                    "(--replace replaces it)");
+        }
     }
     if (const LinkStatus status = SendFile(context, pcPath, *wirePath, *size);
         status != LinkStatus::Ok) {

@@ -2,6 +2,7 @@
 // rm: deletes one file.
 #include "Commands.h"
 #include "ExitStatus.h"
+#include "ParentListing.h"
 #include "PendingRequest.h"
 #include "link/LinkFacade.h"
 
@@ -15,6 +16,8 @@ int RunRm(CommandContext& context, CommandArguments arguments) {
     if (!context.Attach()) {
         return kExitFailure;
     }
+    // The entry goes back under the bytes the recorder lists it by, not a cut of them.
+    ListParentFolder(*wireFile);
     if (const LinkStatus status = FinishPending(LinkDeleteFile(*wireFile));
         status != LinkStatus::Ok) {
         return context.FailLink(arguments[0], status, RecorderSubject::File);

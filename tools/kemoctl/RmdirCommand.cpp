@@ -4,6 +4,7 @@
 
 #include "Commands.h"
 #include "ExitStatus.h"
+#include "ParentListing.h"
 #include "PendingRequest.h"
 #include "link/LinkFacade.h"
 
@@ -19,6 +20,8 @@ int RunRmdir(CommandContext& context, CommandArguments arguments) {
     if (!context.Attach()) {
         return kExitFailure;
     }
+    // The entry goes back under the bytes the recorder lists it by, not a cut of them.
+    ListParentFolder(*wireFolder);
     if (const LinkStatus status = FinishPending(LinkDeleteFolder(*wireFolder, true));
         status != LinkStatus::Ok) {
         return context.FailLink(arguments[0], status, RecorderSubject::Folder);
