@@ -18,6 +18,7 @@
 #include "app/texts/Texts.h"
 #include "app/windows/CaptionStrip.h"
 #include "app/windows/MessageBox.h"
+#include "app/windows/Mnemonics.h"
 #include "link/LinkFacade.h"
 
 namespace kemo::app {
@@ -303,6 +304,10 @@ bool CDeviceTreeCtrl::ShowStorageInfo(const QString& letter) {
     return status == LinkStatus::Ok;
 }
 
+void CDeviceTreeCtrl::ListCurrentNode() {
+    OnSelectionChanged(m_currentNode);
+}
+
 void CDeviceTreeCtrl::OnSelectionChanged(QTreeWidgetItem* node) {
     if (m_rebuilding || node == nullptr) {
         return;
@@ -453,6 +458,7 @@ void CDeviceTreeCtrl::OpenContextMenu(QTreeWidgetItem* node, const QPoint& posit
                !m_frame.Document().CheckSdCard()) {
         newFolder->setEnabled(false);
     }
+    AssignMnemonics(menu);
     QAction* chosen = menu.exec(position);
     CTSQView* view = m_frame.DeviceTreeView();
     if (chosen == newFolder) {

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <memory>
 
+#include "platform/DebugLog.h"
 #include "platform/DeviceInterfaces.h"
 
 namespace kemo {
@@ -60,6 +61,10 @@ bool Channel::OpenChannel() {
                        kFileShareRead | kFileShareWrite, kOpenExisting, kFileAttributeNormal);
     }
     const bool opened = IsChannelOpen();
+    if (platform::LogEnabled(platform::LogArea::Link)) {
+        platform::Log(platform::LogArea::Link, opened ? "channel opened to " + detail.devicePath
+                                                      : std::string("no recorder to open"));
+    }
     if (m_observer != nullptr) {
         m_observer->OnOpen(opened);
     }
@@ -85,6 +90,7 @@ void Channel::CloseChannel() {
     }
     platform::CloseHandle(m_handle);
     m_handle = platform::kInvalidHandle;
+    platform::Log(platform::LogArea::Link, "channel closed");
     if (m_observer != nullptr) {
         m_observer->OnClose();
     }

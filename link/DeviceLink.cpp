@@ -2,10 +2,13 @@
 #include "DeviceLink.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "WireFormat.h"
 #include "platform/Clock.h"
+#include "platform/DebugLog.h"
 
 namespace kemo {
 
@@ -14,6 +17,29 @@ using namespace wire;
 DeviceLink::~DeviceLink() {
     EndTransfer();
     m_channel.CloseChannel();
+}
+
+namespace {
+
+std::string Hex(std::uint32_t word) {
+    char text[11];
+    std::snprintf(text, sizeof text, "0x%08X", static_cast<unsigned>(word));
+    return text;
+}
+
+void LinkLog(const std::string& message) {
+    platform::Log(platform::LogArea::Link, message);
+}
+
+}  // namespace
+
+LinkStatus DeviceLink::Set(LinkStatus status) {
+    if (status != LinkStatus::Ok && status != LinkStatus::Running &&
+        platform::LogEnabled(platform::LogArea::Link)) {
+        LinkLog("request " + Hex(LoadWord(m_header.data())) + " failed: " +
+                std::string(Describe(status)) + " (status " + std::to_string(ToInt(status)) + ")");
+    }
+    return m_lastStatus = status;
 }
 
 DeviceLink& TheDeviceLink() {
@@ -144,6 +170,10 @@ LinkStatus DeviceLink::SendRequest(std::uint8_t cls, std::uint8_t code, const st
     }
     const std::size_t words = WordCount(length) + 4;
     StoreWord(message.data() + 4 * words, WordSum(message.data(), words));
+    if (platform::LogEnabled(platform::LogArea::Link)) {
+        LinkLog("request " + Hex(command) + ": " + std::to_string(length) +
+                " payload bytes, value " + std::to_string(value));
+    }
 
     for (std::size_t b = 0; b < blocks; ++b) {
         if (m_channel.ChannelWrite(message.data() + b * kBlockSize, kBlockSize) != kBlockSize) {
@@ -161,6 +191,13 @@ LinkStatus DeviceLink::CheckReply() {
     const std::uint32_t word = LoadWord(m_block.data());
     if (word == LoadWord(m_header.data())) {
         const bool checkMatches = LoadWord(m_block.data() + 4) == LoadWord(m_header.data() + 4);
+        if (checkMatches && platform::LogEnabled(platform::LogArea::Link)) {
+            // The first word is the result of most commands, and data for a few.
+            const std::optional<std::uint32_t> first = ReplyResult();
+            LinkLog("reply to " + Hex(word) + ": " + std::to_string(LoadWord(m_block.data() + 8)) +
+                    " payload bytes" +
+                    (first ? ", first word " + std::to_string(*first) : std::string()));
+        }
         return Set(checkMatches ? LinkStatus::Ok : LinkStatus::BadReply);
     }
     if (!IsStatusWord(word)) {

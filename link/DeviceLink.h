@@ -84,7 +84,8 @@ private:
     };
     using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
 
-    LinkStatus Set(LinkStatus status) { return m_lastStatus = status; }
+    // Records the status; a failure is also said in the link's log.
+    LinkStatus Set(LinkStatus status);
     LinkStatus WaitLoop(std::uint32_t timeoutMs, LinkStatus (DeviceLink::*check)());
     LinkStatus TestTransferBlock();
     LinkStatus WaitSendSpace(std::uint32_t timeoutMs, std::uint32_t needed);

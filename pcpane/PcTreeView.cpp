@@ -26,6 +26,7 @@
 #include "app/windows/CaptionStrip.h"
 #include "app/windows/LoadingWnd.h"
 #include "app/windows/MessageBox.h"
+#include "app/windows/Mnemonics.h"
 
 namespace kemo::app {
 
@@ -448,6 +449,7 @@ void CZLDView::OpenContextMenu(QTreeWidgetItem* node, const QPoint& global) {
     newFolder->setEnabled(CommandEnabledIn(*this, cmd::kFolderNew));
     rename->setEnabled(CommandEnabledIn(*this, cmd::kFileRename));
     remove->setEnabled(CommandEnabledIn(*this, cmd::kFileDelete));
+    AssignMnemonics(menu);
     QAction* chosen = menu.exec(global);
     // The menu ran its own event loop: act only on a node that is still in the tree.
     if (chosen == nullptr || ActedOnNode() != node) {
@@ -639,6 +641,9 @@ bool CZLDView::OnUpdateCommand(int id, CommandState& state) {
             return true;
         case cmd::kRefresh:
             state.enabled = true;
+            return true;
+        case cmd::kProperties:
+            state.enabled = node != nullptr;
             return true;
         default:
             return false;

@@ -83,6 +83,9 @@ bool ReplaceQuestion::MayReplace(const QString& name) {
     if (m_all) {
         return true;
     }
+    if (m_skipAll) {
+        return false;
+    }
     const BoxAnswer answer = ShowMessageBox(
         &m_frame, Text("MESSAGE_CAPTION", "IDS_REPLACE_FILE"),
         QStringLiteral("'") + name + QStringLiteral("' ") + Text("ETC", "IDS_REPLACE_THE_FILE"),
@@ -94,6 +97,9 @@ bool ReplaceQuestion::MayReplace(const QString& name) {
         case BoxAnswer::ReplaceAll:
             m_all = true;
             return true;
+        case BoxAnswer::SkipAll:
+            m_skipAll = true;
+            return false;
         case BoxAnswer::Skip:
         case BoxAnswer::No:
             return false;

@@ -2,7 +2,8 @@
 #pragma once
 
 // Before a batch overwrites a file of the same name: one question for each such file, with
-// Replace, Skip, Replace all (the rest of the batch without asking) and Cancel (the whole batch).
+// Replace, Skip, Replace all and Skip all (the rest of the batch without asking) and Cancel (the
+// whole batch).
 
 #include <QString>
 
@@ -22,6 +23,7 @@ public:
 private:
     CMainFrame& m_frame;
     bool m_all = false;
+    bool m_skipAll = false;
     bool m_cancelled = false;
 };
 

@@ -1,10 +1,12 @@
 // SPDX-License-Identifier: MIT
 #include "MainFrame.h"
 
+#include <QAbstractItemView>
 #include <QAction>
 #include <QActionGroup>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QContextMenuEvent>
 #include <QCursor>
 #include <QLabel>
 #include <QMenuBar>
@@ -18,12 +20,14 @@
 #include <algorithm>
 
 #include "CommandIds.h"
+#include "ProgramProfile.h"
 #include "RecorderWatcher.h"
 #include "ZLDDoc.h"
 #include "app/desktop/ToolbarIcons.h"
 #include "app/texts/Texts.h"
 #include "app/windows/Accessibility.h"
 #include "app/windows/MessageBox.h"
+#include "app/windows/Mnemonics.h"
 #include "app/windows/SizeFormat.h"
 #include "link/DeviceText.h"
 #include "link/LinkFacade.h"
@@ -119,6 +123,7 @@ void CMainFrame::ArrangePanes(const std::array<QWidget*, 4>& panes) {
             [this] { m_bottomRow->setSizes(m_topRow->sizes()); });
     connect(m_bottomRow, &QSplitter::splitterMoved, this,
             [this] { m_topRow->setSizes(m_bottomRow->sizes()); });
+    RestoreLayout();
     m_doc.SetPcTreeView(m_pcTree);
     m_doc.SetPcListView(m_pcList);
     m_doc.SetDeviceTreeView(m_deviceTree);
@@ -193,6 +198,7 @@ void CMainFrame::CreateMenus() {
                 continue;
             }
             QAction* action = menu->addAction(Text(section, item.key));
+            action->setObjectName(QLatin1String(item.key));
             action->setCheckable(item.checkable);
             if (item.shortcut != nullptr) {
                 action->setShortcuts(QKeySequence::listFromString(QLatin1String(item.shortcut)));
@@ -204,8 +210,14 @@ void CMainFrame::CreateMenus() {
     const auto watch = [this](QMenu* menu) {
         connect(menu, &QMenu::aboutToShow, &m_router, &CommandRouter::UpdateAll);
     };
+    // The key names the title's action, which the mnemonics fall back on.
+    const auto addMenu = [](auto* parent, const char* key) {
+        QMenu* menu = parent->addMenu(Text("MENU", key));
+        menu->menuAction()->setObjectName(QLatin1String(key));
+        return menu;
+    };
 
-    QMenu* file = bar->addMenu(Text("MENU", "IDS_FILE"));
+    QMenu* file = addMenu(bar, "IDS_FILE");
     watch(file);
     addItems(file, "FILE",
              {{cmd::kFileRename, "ID_FILE_RENAME", "F2"},
@@ -216,9 +228,9 @@ void CMainFrame::CreateMenus() {
               {0, nullptr},
               {cmd::kAppExit, "ID_APP_EXIT", "Ctrl+Q"}});
 
-    QMenu* view = bar->addMenu(Text("MENU", "IDS_VIEW"));
+    QMenu* view = addMenu(bar, "IDS_VIEW");
     watch(view);
-    QMenu* pc = view->addMenu(Text("MENU", "IDS_POP_MY_COMPUTER"));
+    QMenu* pc = addMenu(view, "IDS_POP_MY_COMPUTER");
     watch(pc);
     addItems(pc, "View",
              {{cmd::kViewLargeIconPc, "ID_VIEW_LARGEICON_PC", nullptr, true},
@@ -226,14 +238,14 @@ void CMainFrame::CreateMenus() {
               {cmd::kViewListPc, "ID_VIEW_LIST_PC", nullptr, true},
               {cmd::kViewDetailsPc, "ID_VIEW_DETAILS_PC", nullptr, true},
               {0, nullptr}});
-    QMenu* pcSort = pc->addMenu(Text("MENU", "IDS_POP_MY_COMPUTER_ICON_SORT"));
+    QMenu* pcSort = addMenu(pc, "IDS_POP_MY_COMPUTER_ICON_SORT");
     watch(pcSort);
     addItems(pcSort, "View",
              {{cmd::kSortNamePc, "ID_SORT_NAME_PC", nullptr, true},
               {cmd::kSortSizePc, "ID_SORT_SIZE_PC", nullptr, true},
               {cmd::kSortKindPc, "ID_SORT_KIND_PC", nullptr, true},
               {cmd::kSortDatePc, "ID_SORT_DATE_PC", nullptr, true}});
-    QMenu* device = view->addMenu(Text("MENU", "IDS_POP_KEMO_DEVICE"));
+    QMenu* device = addMenu(view, "IDS_POP_KEMO_DEVICE");
     watch(device);
     addItems(device, "View",
              {{cmd::kViewLargeIconDevice, "ID_VIEW_LARGEICON_DTE", nullptr, true},
@@ -241,7 +253,7 @@ void CMainFrame::CreateMenus() {
               {cmd::kViewListDevice, "ID_VIEW_LIST_DTE", nullptr, true},
               {cmd::kViewDetailsDevice, "ID_VIEW_DETAILS_DTE", nullptr, true},
               {0, nullptr}});
-    QMenu* deviceSort = device->addMenu(Text("MENU", "IDS_POP_KEMO_DEVICE_ICON_SORT"));
+    QMenu* deviceSort = addMenu(device, "IDS_POP_KEMO_DEVICE_ICON_SORT");
     watch(deviceSort);
     addItems(deviceSort, "View",
              {{cmd::kSortNameDevice, "ID_SORT_NAME_DTE", nullptr, true},
@@ -265,12 +277,12 @@ void CMainFrame::CreateMenus() {
              {{cmd::kViewHiddenFiles, "ID_VIEW_HIDDEN_FILES", "Ctrl+H", true},
               {cmd::kRefresh, "ID_REFRESH_LIST", "F5"}});
 
-    QMenu* transfer = bar->addMenu(Text("MENU", "IDS_FILE_TRANSFER"));
+    QMenu* transfer = addMenu(bar, "IDS_FILE_TRANSFER");
     watch(transfer);
     addItems(transfer, "KEMO TRANSFER",
              {{cmd::kFileDownload, "ID_FILE_DOWNLOAD"}, {cmd::kFileUpload, "ID_FILE_UPLOAD"}});
 
-    QMenu* recorder = bar->addMenu(Text("MENU", "IDS_KEMO_DEVICE"));
+    QMenu* recorder = addMenu(bar, "IDS_KEMO_DEVICE");
     watch(recorder);
     addItems(recorder, "KEMO DEVICE",
              {{cmd::kCheckConnection, "IDM_CHECK_CONNECT", "F9"},
@@ -279,7 +291,7 @@ void CMainFrame::CreateMenus() {
               {cmd::kInitSdCard, "IDM_INIT_SDCARD"},
               {cmd::kFirmwareUpdate, "IDM_FIRMWARE_UPDATE"}});
 
-    QMenu* help = bar->addMenu(Text("MENU", "IDS_HELP"));
+    QMenu* help = addMenu(bar, "IDS_HELP");
     watch(help);
     addItems(help, "HELP", {{cmd::kAbout, "IDM_ABOUT"}});
 
@@ -289,6 +301,50 @@ void CMainFrame::CreateMenus() {
     rootListing->setShortcutContext(Qt::ApplicationShortcut);
     addAction(rootListing);
     m_router.Bind(cmd::kReadRootListing, rootListing);
+
+    // Alt+Return shows the properties of what the focused pane has selected, as file managers do.
+    auto* properties = new QAction(this);
+    properties->setShortcuts(
+        {QKeySequence(Qt::ALT | Qt::Key_Return), QKeySequence(Qt::ALT | Qt::Key_Enter)});
+    properties->setShortcutContext(Qt::ApplicationShortcut);
+    addAction(properties);
+    m_router.Bind(cmd::kProperties, properties);
+
+    // F10 opens the first menu; Shift+F10 and the Menu key the focused pane's context menu.
+    auto* openMenuBar = new QAction(this);
+    openMenuBar->setShortcut(QKeySequence(Qt::Key_F10));
+    openMenuBar->setShortcutContext(Qt::WindowShortcut);
+    addAction(openMenuBar);
+    connect(openMenuBar, &QAction::triggered, this, [bar] {
+        if (!bar->actions().isEmpty()) {
+            bar->setActiveAction(bar->actions().constFirst());
+        }
+    });
+    auto* contextMenu = new QAction(this);
+    contextMenu->setShortcuts({QKeySequence(Qt::SHIFT | Qt::Key_F10), QKeySequence(Qt::Key_Menu)});
+    contextMenu->setShortcutContext(Qt::WindowShortcut);
+    addAction(contextMenu);
+    connect(contextMenu, &QAction::triggered, this, &CMainFrame::OpenContextMenuOfFocus);
+
+    AssignMnemonics(*bar);
+}
+
+void CMainFrame::OpenContextMenuOfFocus() {
+    QWidget* focus = QApplication::focusWidget();
+    if (focus == nullptr || focus->window() != this) {
+        return;
+    }
+    // The menu opens at the current item, or at the middle of a pane without one.
+    QWidget* target = focus;
+    QPoint at = focus->rect().center();
+    if (auto* view = qobject_cast<QAbstractItemView*>(focus)) {
+        target = view->viewport();
+        const QRect item = view->visualRect(view->currentIndex());
+        at = item.isValid() && target->rect().intersects(item) ? item.center()
+                                                               : target->rect().center();
+    }
+    QContextMenuEvent event(QContextMenuEvent::Keyboard, at, target->mapToGlobal(at));
+    QCoreApplication::sendEvent(target, &event);
 }
 
 void CMainFrame::CreateStateWindow() {
@@ -432,8 +488,39 @@ bool CMainFrame::OnUpdateCommand(int id, CommandState& state) {
     }
 }
 
+namespace {
+
+const QString kGeometryKey = QStringLiteral("Window/Geometry");
+const QString kStateKey = QStringLiteral("Window/State");
+const QString kRowsKey = QStringLiteral("Window/Rows");
+const QString kColumnsKey = QStringLiteral("Window/Columns");
+
+}  // namespace
+
+void CMainFrame::RestoreLayout() {
+    const QSettings profile = ProgramProfile();
+    // Qt moves a window whose screen is gone onto one that is there.
+    restoreGeometry(profile.value(kGeometryKey).toByteArray());
+    restoreState(profile.value(kStateKey).toByteArray());
+    m_rows->restoreState(profile.value(kRowsKey).toByteArray());
+    // The two rows share their column split.
+    const QByteArray columns = profile.value(kColumnsKey).toByteArray();
+    m_topRow->restoreState(columns);
+    m_bottomRow->restoreState(columns);
+}
+
+void CMainFrame::SaveLayout() const {
+    QSettings profile = ProgramProfile();
+    profile.setValue(kGeometryKey, saveGeometry());
+    profile.setValue(kStateKey, saveState());
+    profile.setValue(kRowsKey, m_rows->saveState());
+    profile.setValue(kColumnsKey, m_topRow->saveState());
+    m_doc.SaveListSettings();
+}
+
 void CMainFrame::closeEvent(QCloseEvent* event) {
     if (!OperationRunning()) {
+        SaveLayout();
         event->accept();
         return;
     }

@@ -219,6 +219,10 @@ protected:
 
 private:
     void CreateMenus();
+    // The window's place, its splits and the lists' views, as the profile keeps them.
+    void RestoreLayout();
+    void SaveLayout() const;
+    void OpenContextMenuOfFocus();
     void CreateToolBar();
     void CreateStateWindow();
     void CreateRows();
@@ -257,6 +261,9 @@ private:
     void ShowUploadedPcFolder(const QString& folder);
     // The folder to re-list after a batch: the current tree node's; empty when there is none.
     QString CurrentDeviceFolder() const;
+    // Once an operation has ended, the list shows the tree's current folder, also when that
+    // node was chosen while the operation ran.
+    void ShowTreeFolder();
     void FinishDelete();
     void TickFormat();
     void TickFolder();

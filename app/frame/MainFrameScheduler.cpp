@@ -226,6 +226,7 @@ bool CMainFrame::InstallingSystem() const {
 }
 
 void CMainFrame::OnTimerTick() {
+    const bool wasRunning = OperationRunning();
     switch (m_nPendingOp) {
         case kFormat:
             TickFormat();
@@ -249,7 +250,20 @@ void CMainFrame::OnTimerTick() {
     }
     if (m_bQuitWhenStepEnds && !OperationRunning()) {
         close();
+        return;
     }
+    if (wasRunning && !OperationRunning()) {
+        ShowTreeFolder();
+    }
+}
+
+void CMainFrame::ShowTreeFolder() {
+    const QString folder = CurrentDeviceFolder();
+    if (folder.isEmpty() || !MayUseDevice() ||
+        folder.compare(m_doc.GetDevicePath(), Qt::CaseInsensitive) == 0) {
+        return;
+    }
+    m_deviceTree->Tree()->ListCurrentNode();
 }
 
 // ---- format -----------------------------------------------------------------------------------
@@ -822,8 +836,11 @@ void CMainFrame::RunDeleteQueue(int index) {
 
 void CMainFrame::FinishDelete() {
     DeviceFolderTree* tree = m_deviceTree->Tree();
-    const QString folder =
-        m_nDeleteRefresh == 0 ? m_doc.GetDevicePath() : tree->GetNodePath(tree->CurrentNode());
+    // The folder on screen is the tree's: a node chosen while the deletes ran is listed now.
+    QString folder = CurrentDeviceFolder();
+    if (folder.isEmpty() && m_nDeleteRefresh == 0) {
+        folder = m_doc.GetDevicePath();
+    }
     if (!folder.isEmpty()) {
         ListDeviceFolder(folder);
     }

@@ -8,6 +8,7 @@
 
 #include "MainFrame.h"
 #include "ZLDDoc.h"
+#include "app/log/LogCategories.h"
 #include "app/texts/Texts.h"
 #include "platform/stack/DeviceRuntime.h"
 #include "platform/usb/UsbDevice.h"
@@ -34,6 +35,7 @@ void RecorderWatcher::Poll() {
     stack::DeviceRuntime::Instance().Stack().Service(0);
     std::vector<std::string> now = StartedRecorders();
     if (now != m_known) {
+        qCDebug(UiLog) << "recorders started:" << now.size();
         m_known = std::move(now);
         m_bChangePending = true;
     }
@@ -41,6 +43,7 @@ void RecorderWatcher::Poll() {
         return;
     }
     m_bChangePending = false;
+    qCDebug(UiLog) << "the panes follow the recorder's change";
     m_frame.Document().FollowRecorderChange();
 }
 

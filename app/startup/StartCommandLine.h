@@ -20,4 +20,9 @@ struct StartCommandLine {
 // arguments includes the program name, as QCoreApplication::arguments() gives it.
 StartCommandLine ParseStartCommandLine(const QStringList& arguments);
 
+// The arguments less the options Qt's application object takes for itself (-platform NAME,
+// -style=NAME, -reverse, ...), so that the line can be judged before that object, and with it
+// a display, exists.
+QStringList WithoutToolkitOptions(const QStringList& arguments);
+
 }  // namespace kemo::app

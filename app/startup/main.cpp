@@ -6,6 +6,7 @@
 
 #include "StartCommandLine.h"
 #include "ZLDApp.h"
+#include "app/log/LogCategories.h"
 
 namespace {
 
@@ -16,14 +17,21 @@ void Print(std::FILE* stream, const QString& text) {
     std::fflush(stream);
 }
 
-// Help and version print and end; true when the line asked for one of them.
-bool PrintedInformation(const kemo::app::StartCommandLine& line) {
+// Help and version print and end, as does a wrong line; true when the line did one of them.
+bool Answered(const kemo::app::StartCommandLine& line, int& code) {
     using Action = kemo::app::StartCommandLine::Action;
-    if (line.action != Action::Help && line.action != Action::Version) {
-        return false;
+    if (line.action == Action::Help || line.action == Action::Version) {
+        Print(stdout, line.text);
+        code = 0;
+        return true;
     }
-    Print(stdout, line.text);
-    return true;
+    if (line.action == Action::Error) {
+        Print(stderr,
+              QStringLiteral("KEMO: %1\nTry 'KEMO --help' for more information.\n").arg(line.text));
+        code = kExitUsage;
+        return true;
+    }
+    return false;
 }
 
 }  // namespace
@@ -35,14 +43,18 @@ int main(int argc, char** argv) {
     QApplication::setApplicationVersion(QStringLiteral(KEMO_VERSION_TEXT));
     QApplication::setDesktopFileName(QStringLiteral(KEMO_APPLICATION_ID));
 
-    // --help and --version answer before a display is needed, so they work from any terminal.
+    // --help, --version and a wrong line answer before a display is needed, so they work from
+    // any terminal.
     QStringList rawArguments;
     for (int i = 0; i < argc; ++i) {
         rawArguments << QString::fromLocal8Bit(argv[i]);
     }
-    if (PrintedInformation(kemo::app::ParseStartCommandLine(rawArguments))) {
-        return 0;
+    int code = 0;
+    if (Answered(kemo::app::ParseStartCommandLine(kemo::app::WithoutToolkitOptions(rawArguments)),
+                 code)) {
+        return code;
     }
+    kemo::app::RouteLowerLayerLog();
 
     QApplication application(argc, argv);
     QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral(KEMO_APPLICATION_ID),
@@ -50,13 +62,8 @@ int main(int argc, char** argv) {
     // Parsed again now that Qt has taken its own options (-platform, -style, ...) away.
     const kemo::app::StartCommandLine line =
         kemo::app::ParseStartCommandLine(QApplication::arguments());
-    if (PrintedInformation(line)) {
-        return 0;
-    }
-    if (line.action == kemo::app::StartCommandLine::Action::Error) {
-        Print(stderr,
-              QStringLiteral("KEMO: %1\nTry 'KEMO --help' for more information.\n").arg(line.text));
-        return kExitUsage;
+    if (Answered(line, code)) {
+        return code;
     }
 
     kemo::app::CZLDApp app;
@@ -67,7 +74,7 @@ int main(int argc, char** argv) {
         Print(stderr, QStringLiteral("KEMO: %1\n").arg(app.StartError()));
         return 1;
     }
-    const int code = QApplication::exec();
+    code = QApplication::exec();
     app.ExitInstance();
     return code;
 }

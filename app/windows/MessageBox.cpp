@@ -48,6 +48,7 @@ BoxAnswer ShowMessageBox(QWidget* parent, const QString& caption, const QString&
         QPushButton* replace = box.addButton(Text("BUTTON", "IDS_REPLACE"), QMessageBox::YesRole);
         QPushButton* skip = box.addButton(Text("BUTTON", "IDS_SKIP"), QMessageBox::NoRole);
         QPushButton* all = box.addButton(Text("BUTTON", "IDS_REPLACE_ALL"), QMessageBox::YesRole);
+        QPushButton* skipAll = box.addButton(Text("BUTTON", "IDS_SKIP_ALL"), QMessageBox::NoRole);
         QPushButton* cancel = box.addButton(Text("BUTTON", "IDCANCEL"), QMessageBox::RejectRole);
         box.setDefaultButton(skip);  // Enter keeps the file that is there
         box.setEscapeButton(cancel);
@@ -55,7 +56,8 @@ BoxAnswer ShowMessageBox(QWidget* parent, const QString& caption, const QString&
         const QAbstractButton* clicked = box.clickedButton();
         return clicked == replace ? BoxAnswer::Replace
                : clicked == skip  ? BoxAnswer::Skip
-               : clicked == all   ? BoxAnswer::ReplaceAll
+               : clicked == all     ? BoxAnswer::ReplaceAll
+               : clicked == skipAll ? BoxAnswer::SkipAll
                                   : BoxAnswer::Cancel;
     }
     QMessageBox box(

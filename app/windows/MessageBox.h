@@ -13,10 +13,10 @@ class QWidget;
 namespace kemo::app {
 
 enum class BoxIcon { Stop, Question, Exclamation, Information, None };
-// ReplaceSkip: the question before a file is overwritten, with Replace, Skip, Replace all and
-// Cancel in the catalog's words.
+// ReplaceSkip: the question before a file is overwritten, with Replace, Skip, Replace all, Skip all
+// and Cancel in the catalog's words.
 enum class BoxButtons { Ok, YesNo, ReplaceSkip };
-enum class BoxAnswer { Ok, Yes, No, Replace, Skip, ReplaceAll, Cancel };
+enum class BoxAnswer { Ok, Yes, No, Replace, Skip, ReplaceAll, SkipAll, Cancel };
 
 BoxAnswer ShowMessageBox(QWidget* parent, const QString& caption, const QString& text, BoxIcon icon,
                          BoxButtons buttons = BoxButtons::Ok);

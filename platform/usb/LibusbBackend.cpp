@@ -8,6 +8,7 @@
 #include <span>
 #include <utility>
 
+#include "platform/DebugLog.h"
 #include "platform/usb/LibusbDevice.h"
 #include "platform/usb/LibusbSession.h"
 #include "platform/usb/UsbLocation.h"
@@ -137,6 +138,8 @@ void LibusbBackend::AddIfMatching(libusb_device* device) {
     auto added = std::make_shared<LibusbDevice>(session_, RefDevice(device), descriptor.idVendor,
                                                 descriptor.idProduct, LocationOf(device));
     present_.emplace(device, added);
+    platform::Log(platform::LogArea::Usb,
+                  "recorder " + added->HardwareId() + " arrived at " + added->Location());
     if (arrived_) {
         arrived_(std::move(added));
     }
@@ -149,6 +152,7 @@ void LibusbBackend::Remove(libusb_device* device) {
     }
     const std::shared_ptr<LibusbDevice> leaving = std::move(it->second);
     present_.erase(it);
+    platform::Log(platform::LogArea::Usb, "recorder left " + leaving->Location());
     if (removed_) {
         removed_(leaving);
     }

@@ -7,6 +7,7 @@
 #include <climits>
 #include <utility>
 
+#include "platform/DebugLog.h"
 #include "platform/DeviceInterfaces.h"
 #include "platform/usb/HardwareIds.h"
 #include "platform/usb/LibusbSession.h"
@@ -225,6 +226,7 @@ TransferStatus LibusbDevice::Open() {
 
 TransferStatus LibusbDevice::Fail(std::string_view action, int libusbError) {
     lastError_ = DescribeFailure(action, libusbError);
+    platform::Log(platform::LogArea::Usb, location_ + ": " + lastError_);
     return StatusFromError(libusbError);
 }
 

@@ -5,6 +5,11 @@
 #include <cstring>
 #include <sstream>
 
+#include <QByteArray>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
 #include "KemoctlHarness.h"
 #include "link/ListingFormat.h"
 #include "link/WireFormat.h"
@@ -137,6 +142,35 @@ INSTANTIATE_TEST_SUITE_P(
                                         {"- 4 0000-00-00 00:00:00 \xE2\x80\xA2<5C>.wav"},
                                         "4 entries with unsafe names left out"}),
     [](const auto& row) { return std::string(row.param.name); });
+
+// Quotes and non-ASCII text come back from a JSON parser unchanged; an unsafe name is counted
+// as left out, and a date the recorder left empty is null.
+TEST(LsJsonTest, EscapesNamesAndCountsTheOnesLeftOut) {
+    std::istringstream in;
+    std::ostringstream out;
+    std::ostringstream err;
+    CommandContext context("ls", in, out, err, 1252, false, false);
+    context.SetJson(true);
+    const auto data = ListingOf({".", "..", "say \"hi\" \xE9.wav", "e\x1B[2J"});
+
+    const int status = PrintListing(context, "D:\\", data, 4);
+
+    EXPECT_EQ(status, 1);
+    EXPECT_THAT(SplitLines(err.str()),
+                ElementsAre("kemoctl: ls: 'D:\\': 1 entry with an unsafe name left out"));
+    QJsonParseError error{};
+    const QJsonObject listing =
+        QJsonDocument::fromJson(QByteArray::fromStdString(out.str()), &error).object();
+    ASSERT_EQ(error.error, QJsonParseError::NoError) << out.str();
+    EXPECT_EQ(listing["folder"].toString().toStdString(), "D:\\");
+    EXPECT_EQ(listing["left_out"].toInteger(-1), 1);
+    const QJsonArray entries = listing["entries"].toArray();
+    ASSERT_EQ(entries.size(), 1);
+    const QJsonObject entry = entries[0].toObject();
+    EXPECT_EQ(entry["name"].toString().toStdString(), "say \"hi\" \xC3\xA9.wav");
+    EXPECT_EQ(entry["size"].toInteger(-1), 3);
+    EXPECT_TRUE(entry["modified"].isNull());
+}
 
 }  // namespace
 }  // namespace kemo::kemoctl::test

@@ -64,6 +64,9 @@ INSTANTIATE_TEST_SUITE_P(
         UsageCase{"DashNameBeforeEndOfOptions", {"rm", "-A.WAV"}, "kemoctl: unknown option '-A'"},
         UsageCase{
             "FlagWithValue", {"--quiet=yes", "check"}, "kemoctl: option '--quiet' takes no value"},
+        UsageCase{"JsonForACommandWithoutIt",
+                  {"put", "--json", "a", "C:\\A"},
+                  "kemoctl: option '--json' does not apply to 'put'"},
         UsageCase{"BadArea", {"df", "E"}, "kemoctl: df: unknown area 'E' (C or D)"},
         UsageCase{"BadFormatArea", {"format", "CD"}, "kemoctl: format: unknown area 'CD'"}),
     [](const auto& testCase) { return std::string(testCase.param.label); });

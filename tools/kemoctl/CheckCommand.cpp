@@ -2,6 +2,7 @@
 // check: is a recorder attached and does it answer the handshake.
 #include "Commands.h"
 #include "ExitStatus.h"
+#include "JsonWriter.h"
 
 namespace kemo::kemoctl {
 
@@ -9,7 +10,11 @@ int RunCheck(CommandContext& context, CommandArguments /*arguments*/) {
     if (!context.Attach()) {
         return kExitFailure;
     }
-    context.Out() << "recorder attached\n";
+    if (context.Json()) {
+        context.Out() << JsonWriter().BeginObject().Key("attached").Bool(true).EndObject().Text();
+    } else {
+        context.Out() << "recorder attached\n";
+    }
     return kExitSuccess;
 }
 

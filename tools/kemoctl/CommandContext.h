@@ -12,6 +12,7 @@
 
 #include "RecorderResultText.h"
 #include "link/LinkStatus.h"
+#include "tools/common/RecorderHost.h"
 
 namespace kemo::kemoctl {
 
@@ -25,6 +26,9 @@ public:
     std::ostream& Out() { return m_out; }
     std::ostream& Err() { return m_err; }
     bool ShowProgress() const { return m_stderrIsTerminal && !m_quiet; }
+    // --json: the command prints one JSON document on stdout instead of its lines.
+    bool Json() const { return m_json; }
+    void SetJson(bool json) { m_json = json; }
     int CodePage() const { return m_codePage; }
     // Whether put may replace another entry that its cut name lands on.
     bool ReplaceExisting() const { return m_replaceExisting; }
@@ -65,10 +69,10 @@ private:
     int m_codePage;
     bool m_stderrIsTerminal;
     bool m_quiet;
+    bool m_json = false;
     bool m_replaceExisting = false;
 };
 
-// 'TEXT' as failure lines show a name.
-std::string Quoted(std::string_view text);
+using tools::Quoted;
 
 }  // namespace kemo::kemoctl

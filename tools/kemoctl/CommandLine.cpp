@@ -2,15 +2,14 @@
 #include "CommandLine.h"
 
 #include <algorithm>
-#include <charconv>
 #include <string_view>
 
-#include "link/DeviceText.h"
+#include "tools/common/RecorderOptions.h"
 
 namespace kemo::kemoctl {
 namespace {
 
-enum class OptionId { Help, Version, Quiet, Emulated, Trace, CodePage, Replace };
+enum class OptionId { Help, Version, Quiet, Json, Emulated, Trace, CodePage, Replace };
 
 struct OptionSpec {
     OptionId id;
@@ -28,6 +27,8 @@ constexpr OptionSpec kOptions[] = {
     {OptionId::CodePage, "--codepage", 0, "N", 0,
      "code page of names on the recorder (default: from the locale)"},
     {OptionId::Quiet, "--quiet", 'q', "", 0, "no progress bars and no notes"},
+    {OptionId::Json, "--json", 0, "", kOptionJson,
+     "one JSON document on stdout: sizes in bytes, times in ISO 8601"},
     {OptionId::Help, "--help", 'h', "", 0, "the usage, or with a command its usage"},
     {OptionId::Version, "--version", 'V', "", 0, "the version"},
     {OptionId::Replace, "--replace", 0, "", kOptionReplace,
@@ -50,21 +51,6 @@ const OptionSpec* FindShort(char name) {
         }
     }
     return nullptr;
-}
-
-std::optional<int> ParseCodePage(const std::string& text) {
-    int value = 0;
-    const char* end = text.data() + text.size();
-    const auto [stop, error] = std::from_chars(text.data(), end, value);
-    if (error != std::errc() || stop != end || value <= 0) {
-        return std::nullopt;
-    }
-    // The text layer knows which code pages it can convert: an empty text tells without
-    // converting anything.
-    if (!ToDeviceText("", value)) {
-        return std::nullopt;
-    }
-    return value;
 }
 
 // "  --emulated DIR" or "  -q, --quiet", padded to the column of the help texts.
@@ -207,6 +193,9 @@ private:
             case OptionId::Quiet:
                 m_line.quiet = true;
                 break;
+            case OptionId::Json:
+                m_line.json = true;
+                break;
             case OptionId::Replace:
                 m_line.replace = true;
                 break;
@@ -217,7 +206,7 @@ private:
                 m_line.traceFile = value;
                 break;
             case OptionId::CodePage:
-                m_line.codePage = ParseCodePage(value);
+                m_line.codePage = tools::ParseCodePage(value);
                 if (!m_line.codePage) {
                     m_error = "unsupported code page '" + value + "'";
                     return false;

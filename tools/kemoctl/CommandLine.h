@@ -20,6 +20,7 @@ struct CommandLine {
     bool help = false;  // the whole usage, or the command's when command is set
     bool version = false;
     bool quiet = false;    // no progress bars and no notes
+    bool json = false;     // one JSON document on stdout
     bool replace = false;  // put may replace the entry its cut name lands on
     std::optional<std::string> emulatedRoot;
     std::optional<std::string> traceFile;

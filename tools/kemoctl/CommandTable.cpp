@@ -6,10 +6,10 @@ namespace {
 
 // In the order the usage text lists them.
 constexpr CommandEntry kCommands[] = {
-    {"check", "", "handshake with the recorder", 0, 0, RunCheck},
-    {"info", "", "firmware name and versions", 0, 0, RunInfo},
-    {"df", "C|D", "total, used and free bytes of an area", 1, 1, RunDf},
-    {"ls", "FOLDER", "list a folder, e.g. 'C:\\VOICE'", 1, 1, RunLs},
+    {"check", "", "handshake with the recorder", 0, 0, RunCheck, kOptionJson},
+    {"info", "", "firmware name and versions", 0, 0, RunInfo, kOptionJson},
+    {"df", "C|D", "total, used and free bytes of an area", 1, 1, RunDf, kOptionJson},
+    {"ls", "FOLDER", "list a folder, e.g. 'C:\\VOICE'", 1, 1, RunLs, kOptionJson},
     {"put", "PCFILE DEVICEFILE", "copy a PC file to the recorder ('-': standard input)", 2, 2,
      RunPut, kOptionReplace},
     {"get", "DEVICEFILE PCFILE", "copy a recorder file to the PC ('-': standard output)", 2, 2,

@@ -5,6 +5,7 @@
 
 #include "Commands.h"
 #include "ExitStatus.h"
+#include "JsonWriter.h"
 #include "link/DeviceText.h"
 #include "link/LinkFacade.h"
 
@@ -25,6 +26,18 @@ int RunInfo(CommandContext& context, CommandArguments /*arguments*/) {
     DeviceInfo info;
     if (const LinkStatus status = LinkReadDeviceInfo(info); status != LinkStatus::Ok) {
         return context.FailLink("device information", status);
+    }
+    if (context.Json()) {
+        JsonWriter json;
+        json.BeginObject();
+        WriteJsonName(json, "firmware_name", info.FirmwareName(), context.CodePage());
+        json.Key("first_version")
+            .String(VersionText(info.FirstVersion()))
+            .Key("second_version")
+            .String(VersionText(info.SecondVersion()))
+            .EndObject();
+        context.Out() << json.Text();
+        return kExitSuccess;
     }
     context.Out() << FromDeviceText(info.FirmwareName(), context.CodePage()) << " ("
                   << VersionText(info.FirstVersion()) << "-" << VersionText(info.SecondVersion())

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
-// ls: one line per entry of a folder, "d|- SIZE YYYY-MM-DD HH:MM:SS NAME". A byte of a name
-// that the code page cannot decode is shown as <HH>, the form device paths take it back in.
+// ls: one line per entry of a folder, "d|- SIZE YYYY-MM-DD HH:MM:SS NAME", or with --json one
+// document listing them. A byte of a name that the code page cannot decode is shown as <HH>,
+// the form device paths take it back in.
 #include <cstdio>
 #include <memory>
 #include <span>
@@ -8,11 +9,12 @@
 #include <vector>
 
 #include "Commands.h"
-#include "DeviceArguments.h"
 #include "ExitStatus.h"
+#include "JsonWriter.h"
 #include "link/DeviceText.h"
 #include "link/LinkFacade.h"
 #include "link/ListingFormat.h"
+#include "tools/common/DeviceArguments.h"
 
 namespace kemo::kemoctl {
 namespace {
@@ -30,6 +32,26 @@ std::string EntryLine(const ListingRecord& record, std::string_view utf8Name) {
     line += ' ';
     line += utf8Name;
     return line;
+}
+
+// {"name": ..., "type": "file", "size": BYTES, "modified": "2007-07-17T09:05:03+09:00"}; a time
+// that does not exist is null.
+void WriteJsonEntry(JsonWriter& json, const ListingRecord& record, int codePage) {
+    json.BeginObject();
+    WriteJsonName(json, "name", record.name, codePage);
+    json.Key("type")
+        .String(record.IsFolder() ? "folder" : "file")
+        .Key("size")
+        .Number(record.IsFolder() ? 0 : record.size)
+        .Key("modified");
+    const std::string modified = IsoLocalTime(record.year, record.month, record.day, record.hour,
+                                              record.minute, record.second);
+    if (modified.empty()) {
+        json.Null();
+    } else {
+        json.String(modified);
+    }
+    json.EndObject();
 }
 
 }  // namespace
@@ -63,16 +85,27 @@ int PrintListing(CommandContext& context, std::string_view folder,
     // A name that could leave its folder or garble the terminal is left out; the others are
     // listed, and the count says how many are missing.
     std::size_t unsafe = parse == ListingParse::LeftOut ? count - records.size() : 0;
+    JsonWriter json;
+    json.BeginObject().Key("folder").String(folder).Key("entries").BeginArray();
     for (const ListingRecord& record : records) {
         if (IsDotEntry(record.name)) {
             continue;
         }
         const std::string name = EscapedBytesAsHex(FromDeviceName(record.name, context.CodePage()));
-        if (!IsBareName(name)) {
+        if (!tools::IsBareName(name)) {
             ++unsafe;
             continue;
         }
-        context.Out() << EntryLine(record, name) << '\n';
+        if (context.Json()) {
+            WriteJsonEntry(json, record, context.CodePage());
+        } else {
+            context.Out() << EntryLine(record, name) << '\n';
+        }
+    }
+    if (context.Json()) {
+        const std::size_t missing = parse == ListingParse::Cut ? count - records.size() : 0;
+        json.EndArray().Key("left_out").Number(unsafe + missing).EndObject();
+        context.Out() << json.Text();
     }
     int status = kExitSuccess;
     if (unsafe > 0) {

@@ -73,6 +73,39 @@ INSTANTIATE_TEST_SUITE_P(
                   "'--emulated' needs a value"}),
     [](const auto& testCase) { return std::string(testCase.param.label); });
 
+struct ToolkitCase {
+    const char* label;
+    QStringList arguments;
+    QStringList kept;
+};
+
+class ToolkitOptionsTest : public ::testing::TestWithParam<ToolkitCase> {};
+
+TEST_P(ToolkitOptionsTest, LeaveOnlyKemosOwnArguments) {
+    EXPECT_EQ(WithoutToolkitOptions(QStringList{QStringLiteral("KEMO")} + GetParam().arguments),
+              QStringList{QStringLiteral("KEMO")} + GetParam().kept);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, ToolkitOptionsTest,
+    ::testing::Values(
+        ToolkitCase{"None",
+                    {QStringLiteral("--emulated"), QStringLiteral("/r"), QStringLiteral("a.kemo")},
+                    {QStringLiteral("--emulated"), QStringLiteral("/r"), QStringLiteral("a.kemo")}},
+        ToolkitCase{"ValueAsNextWord",
+                    {QStringLiteral("-platform"), QStringLiteral("offscreen"),
+                     QStringLiteral("--trace"), QStringLiteral("t")},
+                    {QStringLiteral("--trace"), QStringLiteral("t")}},
+        ToolkitCase{"ValueAfterEqualsAndTwoDashes",
+                    {QStringLiteral("--style=fusion"), QStringLiteral("-qwindowtitle=x"),
+                     QStringLiteral("b.kemo")},
+                    {QStringLiteral("b.kemo")}},
+        ToolkitCase{"Flags",
+                    {QStringLiteral("-reverse"), QStringLiteral("--help"),
+                     QStringLiteral("-qmljsdebugger=port:1234")},
+                    {QStringLiteral("--help")}}),
+    [](const auto& testCase) { return std::string(testCase.param.label); });
+
 struct ProgramRun {
     int exitCode = -1;
     QString out;
@@ -127,15 +160,52 @@ TEST_F(DesktopTest, VersionPrintsOneLineWithoutADisplay) {
         << run.out.toStdString();
 }
 
-TEST_F(DesktopTest, AWrongOptionEndsWithStatusTwoAndTheReason) {
-    const ProgramRun run =
-        RunProgram({QStringLiteral("--bogus")}, QStringLiteral("offscreen"), Root() / "rt");
+struct WrongLineCase {
+    const char* label;
+    QStringList arguments;
+    QString platform;
+    const char* reason;
+};
 
-    EXPECT_EQ(run.exitCode, 2);
+class WrongLineTest : public DesktopTest, public ::testing::WithParamInterface<WrongLineCase> {};
+
+// Judged before Qt opens a display: a terminal without one gets the reason, not an abort.
+TEST_P(WrongLineTest, EndsWithStatusTwoAndTheReason) {
+    const ProgramRun run = RunProgram(GetParam().arguments, GetParam().platform, Root() / "rt");
+
+    EXPECT_EQ(run.exitCode, 2) << run.err.toStdString();
     EXPECT_EQ(run.out, QString());
     EXPECT_TRUE(run.err.startsWith(QStringLiteral("KEMO: "))) << run.err.toStdString();
-    EXPECT_TRUE(run.err.contains(QStringLiteral("bogus")));
-    EXPECT_TRUE(run.err.contains(QStringLiteral("KEMO --help")));
+    EXPECT_TRUE(run.err.contains(QString::fromUtf8(GetParam().reason))) << run.err.toStdString();
+    EXPECT_TRUE(run.err.endsWith(QStringLiteral("Try 'KEMO --help' for more information.\n")));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, WrongLineTest,
+    ::testing::Values(
+        WrongLineCase{"UnknownOption", {QStringLiteral("--bogus")}, kNoDisplay, "bogus"},
+        WrongLineCase{"UnknownOptionOnADisplay",
+                      {QStringLiteral("--bogus")},
+                      QStringLiteral("offscreen"),
+                      "bogus"},
+        WrongLineCase{"TraceWithoutFile", {QStringLiteral("--trace")}, kNoDisplay, "trace"},
+        WrongLineCase{
+            "UnknownOptionAfterQtOptions",
+            {QStringLiteral("-style"), QStringLiteral("fusion"), QStringLiteral("--platform=xcb"),
+             QStringLiteral("-reverse"), QStringLiteral("--bogus")},
+            kNoDisplay,
+            "bogus"}),
+    [](const auto& testCase) { return std::string(testCase.param.label); });
+
+TEST_F(DesktopTest, QtOptionsDoNotHideTheVersionWithoutADisplay) {
+    const ProgramRun run = RunProgram({QStringLiteral("-style"), QStringLiteral("fusion"),
+                                       QStringLiteral("-reverse"), QStringLiteral("--version")},
+                                      kNoDisplay, Root() / "rt");
+
+    EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_TRUE(
+        run.out.contains(QRegularExpression(QStringLiteral("^KEMO \\d+\\.\\d+\\.\\d+\\n$"))))
+        << run.out.toStdString();
 }
 
 TEST_F(DesktopTest, AnUnwritableTraceEndsWithStatusOneAndTheReason) {

@@ -19,6 +19,7 @@
 #include "app/frame/MainFrame.h"
 #include "app/frame/ZLDDoc.h"
 #include "app/startup/ZLDApp.h"
+#include "app/windows/Mnemonics.h"
 #include "app/windows/TransferProgressDlg.h"
 #include "app/windows/WaitWnd.h"
 #include "devicepane/DeviceListView.h"
@@ -148,7 +149,8 @@ public:
         pokes.emplace_back("every menu entry", [this] {
             for (QAction* action : MenuActions()) {
                 // Once the operation has ended the entries may run; they are not the test's.
-                if (Frame().OperationRunning() && action->text() != T("FILE", "ID_APP_EXIT")) {
+                if (Frame().OperationRunning() &&
+                    WithoutMnemonic(action->text()) != T("FILE", "ID_APP_EXIT")) {
                     action->trigger();
                     Settle();
                 }

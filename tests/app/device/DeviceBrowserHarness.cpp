@@ -17,6 +17,7 @@
 #include "app/frame/ZLDDoc.h"
 #include "app/startup/ZLDApp.h"
 #include "app/texts/Texts.h"
+#include "app/windows/Mnemonics.h"
 #include "devicepane/DeviceListView.h"
 #include "devicepane/DeviceTreeView.h"
 #include "link/DeviceLink.h"
@@ -266,7 +267,8 @@ MenuSeen DeviceBrowserTest::SeeMenu(const std::function<void()>& open) {
                     collect(action->menu());
                     continue;
                 }
-                seen.items.push_back({action->text(), action->isEnabled(), action->isChecked()});
+                seen.items.push_back(
+                    {WithoutMnemonic(action->text()), action->isEnabled(), action->isChecked()});
             }
         };
         collect(menu);

@@ -18,6 +18,7 @@
 #include "app/frame/MainFrame.h"
 #include "app/frame/ZLDDoc.h"
 #include "app/startup/ZLDApp.h"
+#include "app/windows/Mnemonics.h"
 #include "link/LinkFacade.h"
 #include "pcpane/PcListView.h"
 #include "pcpane/PcTreeView.h"
@@ -152,7 +153,8 @@ std::vector<MenuItemSeen> PcTest::SeeMenu(const std::function<void()>& open) {
                 if (action->isSeparator()) {
                     continue;
                 }
-                seen.push_back({action->text(), action->isEnabled(), action->isChecked()});
+                seen.push_back(
+                    {WithoutMnemonic(action->text()), action->isEnabled(), action->isChecked()});
                 if (action->menu() != nullptr) {
                     collect(action->menu());
                 }
@@ -174,7 +176,7 @@ void PcTest::ChooseInMenu(const std::function<void()>& open, const QString& text
             return;
         }
         for (QAction* action : menu->actions()) {
-            if (action->text() == text && action->isEnabled()) {
+            if (WithoutMnemonic(action->text()) == text && action->isEnabled()) {
                 found = true;
                 menu->setActiveAction(action);
                 QTest::keyClick(menu, Qt::Key_Return);

@@ -4,6 +4,7 @@
 
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QTest>
 #include <QTreeView>
 #include <QTreeWidget>
 
@@ -73,6 +74,20 @@ TEST_F(PcPropertiesTest, TheTreeMenuShowsAFoldersProperties) {
               QStringLiteral("1 ") + Named("STATE WINDOW", "IDS_ITEM"));
     EXPECT_EQ(shown.ValueOf("IDS_SIZE"), QString()) << "a folder has a count, not a size";
     EXPECT_TRUE(m_boxes.empty());
+}
+
+TEST_F(PcPropertiesTest, AltReturnShowsThePropertiesOfTheSelectedFile) {
+    QAbstractItemView* view = List().DetailsView();
+    Frame().show();
+    QApplication::setActiveWindow(&Frame());
+    view->setFocus(Qt::OtherFocusReason);
+    List().SelectByName(QStringLiteral("ten.txt"));
+    Settle();
+    QTest::keyClick(view, Qt::Key_Return, Qt::AltModifier);
+    Settle();
+    const auto windows = Windows();
+    ASSERT_EQ(windows.size(), 1u);
+    EXPECT_EQ(windows[0]->ValueOf("IDS_NAME"), QStringLiteral("ten.txt"));
 }
 
 TEST_F(PcPropertiesTest, TheListMenuShowsTheFileUnderTheMouse) {

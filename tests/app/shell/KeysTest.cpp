@@ -16,6 +16,7 @@
 #include "app/frame/MainFrame.h"
 #include "app/frame/ZLDDoc.h"
 #include "app/startup/ZLDApp.h"
+#include "app/windows/Mnemonics.h"
 #include "app/windows/TransferProgressDlg.h"
 #include "devicepane/DeviceListView.h"
 #include "pcpane/PcListView.h"
@@ -62,7 +63,7 @@ std::map<std::string, QStringList> MenuShortcuts(QMenuBar* bar) {
                 for (const QKeySequence& key : action->shortcuts()) {
                     keys << key.toString(QKeySequence::PortableText);
                 }
-                shown[action->text().toStdString()] = keys;
+                shown[WithoutMnemonic(action->text()).toStdString()] = keys;
             }
         }
     };

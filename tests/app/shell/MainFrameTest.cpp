@@ -15,6 +15,7 @@
 #include "app/frame/MainFrame.h"
 #include "app/frame/ZLDDoc.h"
 #include "app/startup/ZLDApp.h"
+#include "app/windows/Mnemonics.h"
 #include "pcpane/PcListView.h"
 
 #include <QListView>
@@ -30,7 +31,8 @@ using Texts = std::vector<std::string>;
 Texts Captions(const QList<QAction*>& actions) {
     Texts texts;
     for (const QAction* action : actions) {
-        texts.push_back(action->isSeparator() ? "-" : action->text().toStdString());
+        texts.push_back(action->isSeparator() ? "-"
+                                              : WithoutMnemonic(action->text()).toStdString());
     }
     return texts;
 }
@@ -114,7 +116,7 @@ TEST_F(MainFrameTest, EachCommandCarriesTheTextOfItsKey) {
     for (const auto& row : rows) {
         const QAction* action = App().Router().ActionFor(row.id);
         ASSERT_NE(action, nullptr) << row.id;
-        EXPECT_EQ(action->text().toStdString(), row.text) << row.id;
+        EXPECT_EQ(WithoutMnemonic(action->text()).toStdString(), row.text) << row.id;
     }
 }
 
@@ -135,7 +137,7 @@ TEST_F(MainFrameTest, ToolbarHasLargeButtonsWithIconsAndCatalogCaptions) {
             continue;
         }
         ++buttons;
-        const std::string caption = action->text().toStdString();
+        const std::string caption = WithoutMnemonic(action->text()).toStdString();
         auto* button = qobject_cast<QToolButton*>(toolBar->widgetForAction(action));
         ASSERT_NE(button, nullptr) << caption;
         EXPECT_GE(button->width(), 58) << caption;

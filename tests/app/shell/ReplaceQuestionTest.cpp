@@ -139,6 +139,7 @@ INSTANTIATE_TEST_SUITE_P(
         AnswerRow{"ReplaceThenSkip", {BoxAnswer::Replace, BoxAnswer::Skip}, 2, true, false, true},
         AnswerRow{"SkipThenReplace", {BoxAnswer::Skip, BoxAnswer::Replace}, 2, false, true, true},
         AnswerRow{"ReplaceAllAsksOnce", {BoxAnswer::ReplaceAll}, 1, true, true, true},
+        AnswerRow{"SkipAllAsksOnceAndSendsTheNewFile", {BoxAnswer::SkipAll}, 1, false, false, true},
         AnswerRow{"CancelSendsNothing", {BoxAnswer::Cancel}, 1, false, false, false},
         AnswerRow{
             "CancelAtTheSecond", {BoxAnswer::Replace, BoxAnswer::Cancel}, 2, false, false, false}),
