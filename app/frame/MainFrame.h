@@ -250,6 +250,7 @@ public:
         int followUp = 0;
         QString pcFolder;      // the folder of an upload's last file
         QString targetFolder;  // the folder that received the last file, either side
+        int files = 0;         // how many arrived
         QString note;          // what a download left out, told when it has finished
     };
 
