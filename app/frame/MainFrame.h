@@ -223,6 +223,9 @@ protected:
 
 private:
     void CreateMenus();
+    // The window's place, its splits and the lists' views, as the profile keeps them.
+    void RestoreLayout();
+    void SaveLayout() const;
     void OpenContextMenuOfFocus();
     void CreateToolBar();
     void CreateStateWindow();
@@ -251,6 +254,7 @@ public:
         int followUp = 0;
         QString pcFolder;      // the folder of an upload's last file
         QString targetFolder;  // the folder that received the last file, either side
+        int files = 0;         // how many arrived
         QString note;          // what a download left out, told when it has finished
     };
 
