@@ -25,6 +25,7 @@
 #include "link/LinkStatus.h"
 #include "link/LinkTypes.h"
 
+class QAction;
 class QLabel;
 class QSplitter;
 class QTimer;
@@ -104,6 +105,9 @@ public:
 
     // ---- shared operations ----
     void UpdateStateWindow(int areaFlag, LinkStatus status, const DriveInfo& info);
+    // The last handshake's answer: the flag, the dot of the check-connection button and, for a
+    // recorder that does not answer, the size panes emptied.
+    void ShowConnection(bool connected);
     void RefreshAllPanes();
     QString StatePaneText(int pane) const;  // the text of state-window pane 0..3
     // Window geometry for a maximised area of the given size.
@@ -244,6 +248,7 @@ public:
         int followUp = 0;
         QString pcFolder;      // the folder of an upload's last file
         QString targetFolder;  // the folder that received the last file, either side
+        int files = 0;         // how many arrived
         QString note;          // what a download left out, told when it has finished
     };
 
@@ -281,6 +286,8 @@ private:
     QTimer* m_timer;                      // timer 1 of the scheduler; child of this window
     std::uint32_t m_progressShownAt = 0;  // tick count of the progress window's last read-out
     std::array<QLabel*, 4> m_statePanes{};
+    QAction* m_connectAction = nullptr;  // the toolbar's check-connection button
+    bool m_bShownConnected = true;       // what its picture shows
     QSplitter* m_rows = nullptr;
     QSplitter* m_topRow = nullptr;
     QSplitter* m_bottomRow = nullptr;

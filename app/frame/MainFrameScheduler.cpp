@@ -59,10 +59,9 @@ QString LastTargetFolder(const CMainFrame& frame) {
 
 // The desktop hears of a batch that ended while the user was elsewhere, with the folder that
 // received its last file.
-void NotifyTransferEnd(const CMainFrame& frame, const CMainFrame::FinishedBatch& batch,
-                       BatchEnd end) {
+void NotifyTransferEnd(CMainFrame& frame, const CMainFrame::FinishedBatch& batch, BatchEnd end) {
     if (!batch.targetFolder.isEmpty()) {
-        NotifyBatchEnded(frame, batch.upload, end, batch.targetFolder);
+        NotifyBatchEnded(frame, batch.upload, end, batch.files, batch.targetFolder);
     }
 }
 
@@ -579,6 +578,8 @@ void CMainFrame::FinishBatch(bool cancelled) {
     end.followUp = m_nFollowUp;
     end.pcFolder = end.upload ? UploadedPcFolder() : QString();
     end.targetFolder = LastTargetFolder(*this);
+    // A stop comes after the file in progress has arrived.
+    end.files = std::min(m_nTransferIndex + (cancelled ? 1 : 0), TransferCount());
     end.note = m_strBatchNote;
     // The installation's last file is in: the quit asked meanwhile comes now, with no word of
     // the success in between.

@@ -141,7 +141,7 @@ bool CZLDDoc::CheckConnection() {
     const bool connected =
         m_pMainFrame != nullptr && m_pMainFrame->Door().CheckConnection() == LinkStatus::Ok;
     if (m_pMainFrame != nullptr) {
-        m_pMainFrame->m_bConnected = connected ? 1 : 0;
+        m_pMainFrame->ShowConnection(connected);
     }
     return connected;
 }
