@@ -54,6 +54,8 @@ INSTANTIATE_TEST_SUITE_P(
         RefusedCase{"cpKorean",
                     {"cp", "PC/in.bin", "MNT\xED\x95\x9C\xEA\xB8\x80.wav"},
                     "Invalid or incomplete multibyte or wide character"},
+        RefusedCase{"cpStar", {"cp", "PC/in.bin", "MNTa*b.wav"}, "Invalid argument"},
+        RefusedCase{"mkdirTrailingDot", {"mkdir", "MNTfolder."}, "Invalid argument"},
         RefusedCase{"rmdirFile", {"rmdir", "MNTmemo.wav"}, "Not a directory"},
         RefusedCase{"rmMissing", {"rm", "MNTnone.wav"}, "No such file or directory"},
         RefusedCase{"chmod", {"chmod", "600", "MNTmemo.wav"}, "Operation not permitted"},
