@@ -7,6 +7,7 @@
 #include <string>
 
 #include "MountHarness.h"
+#include "platform/RecorderMounts.h"
 
 namespace kemo::mount::test {
 namespace {
@@ -156,6 +157,15 @@ TEST_F(MountTest, ARecorderThatIsMountedIsInUseForEveryoneElse) {
         kemo::test::RunProcess({KEMOCTL_BINARY, "--emulated", RecorderRoot().string(), "check"});
     EXPECT_EQ(kemoctl.status, 1);
     EXPECT_NE(kemoctl.err.find("in use by another program"), std::string::npos) << kemoctl.err;
+}
+
+TEST_F(MountTest, TheMountTableSaysWhereTheRecorderIsMounted) {
+    const std::string source = platform::RecorderMountSource(RecorderRoot().string());
+    EXPECT_EQ(platform::RecorderMountPoint(source), std::nullopt);
+    ASSERT_TRUE(Mount());
+    EXPECT_EQ(platform::RecorderMountPoint(source), Mnt().string());
+    EXPECT_EQ(platform::RecorderMountPoint(platform::RecorderMountSource(std::nullopt)),
+              std::nullopt);
 }
 
 TEST_F(MountTest, UnmountingEndsTheProgram) {
