@@ -118,7 +118,11 @@ QVariant CPcListView::CellOf(int row, int column, int role) const {
     if (entries == nullptr || row < 0 || static_cast<std::size_t>(row) >= m_order.size()) {
         return {};
     }
-    const PcEntry& entry = (*entries)[m_order[static_cast<std::size_t>(row)]];
+    const std::size_t index = m_order[static_cast<std::size_t>(row)];
+    if (index >= entries->size()) {
+        return {};  // a new folder's entries, not yet shown
+    }
+    const PcEntry& entry = (*entries)[index];
     if (role == Qt::TextAlignmentRole) {
         return column == 1 ? QVariant(Qt::AlignRight | Qt::AlignVCenter) : QVariant();
     }
