@@ -38,6 +38,8 @@ class CTSQView;
 class CTmListView;
 class CWaitWnd;
 class CTransferProgressDlg;
+class ImportBar;
+class ImportBatch;
 
 inline constexpr int kQueueCapacity = 1000;
 
@@ -187,6 +189,16 @@ public:
     bool TimerActive() const;
     int TimerInterval() const;
 
+    // ---- import of new recordings ----
+    // The pending state of an import batch, beside the scheduler's own.
+    static constexpr int kImportOperation = 8;
+    // Ctrl+I: says what is new and imports it after a question.
+    void ImportNewRecordings();
+    // The recorder has just been plugged in and answers: what the profile's setting wants.
+    void OnRecorderArrived();
+    void OnRecorderLeft();
+    ImportBar* ImportOfferBar() const { return m_importBar; }
+
     // ---- listing operations ----
     void ListDeviceFolder(const QString& folder);
     void ListTreeChildren();
@@ -264,6 +276,15 @@ private:
     void TickTransfer();
     void TickRename();
     void TickDelete();
+    // The bar's Import.
+    void ImportOffered();
+    // Asks the recorder what is new; false after telling the user why it could not.
+    bool PrepareImport();
+    void StartImport();
+    void ImportNext(int index);
+    void TickImport();
+    void FinishImport();
+    void FailImport();
     void OnListingFolder();
     void OnListingChildren();
     void OnListingProbe(int index);
@@ -293,6 +314,7 @@ private:
     PcListPane* m_pcList = nullptr;
     DeviceTreePane* m_deviceTree = nullptr;
     DeviceListPane* m_deviceList = nullptr;
+    ImportBar* m_importBar = nullptr;  // child of the central widget
 
     // The four listing buffers: the file list's, the tree's children, the probe's, the check's.
     std::unique_ptr<ListingBuffer> m_folderListing;
@@ -306,6 +328,7 @@ private:
     QString m_strCheckNewName;
     QString m_strCheckOldPath;
     QString m_strCheckFolder;
+    std::unique_ptr<ImportBatch> m_importBatch;
 };
 
 }  // namespace kemo::app

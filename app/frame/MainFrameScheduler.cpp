@@ -25,7 +25,15 @@ namespace kemo::app {
 
 namespace {
 
-enum PendingOp { kFormat = 0, kFolders = 1, kDownload = 3, kUpload = 4, kRename = 5, kDelete = 6 };
+enum PendingOp {
+    kFormat = 0,
+    kFolders = 1,
+    kDownload = 3,
+    kUpload = 4,
+    kRename = 5,
+    kDelete = 6,
+    kImport = CMainFrame::kImportOperation,
+};
 
 // A transfer tick moves chunks back to back for about this long, then lets the event loop
 // run; the loop calls it again at once, so the link sets the pace and input still gets in.
@@ -242,6 +250,9 @@ void CMainFrame::OnTimerTick() {
             break;
         case kDelete:
             TickDelete();
+            break;
+        case kImport:
+            TickImport();
             break;
         default:
             StopTimer();
