@@ -9,6 +9,7 @@
 #include <QGuiApplication>
 #include <QHash>
 #include <QObject>
+#include <QPointer>
 #include <QUrl>
 #include <QVariantMap>
 #include <QWidget>
@@ -58,44 +59,63 @@ QDBusMessage NotifyCall(const QWidget& window, const QString& summary, const QSt
     return notify;
 }
 
-}  // namespace
-
-// The folders of the import notifications still on screen, by their ids; an action chosen on
-// one of them opens its folder.
-class ImportNotices : public QObject {
+// What the action of each notification still on screen does, by its id.
+class Notices : public QObject {
     Q_OBJECT
 public:
-    static ImportNotices& ForBus(QDBusConnection& bus) {
-        static QHash<QString, ImportNotices*> byBus;
-        ImportNotices*& notices = byBus[bus.name()];
+    static Notices& ForBus(QDBusConnection& bus) {
+        static QHash<QString, Notices*> byBus;
+        Notices*& notices = byBus[bus.name()];
         if (notices == nullptr) {
             // Lives as long as the program: the bus may call back at any time.
-            static std::vector<std::unique_ptr<ImportNotices>> owned;
-            owned.push_back(std::make_unique<ImportNotices>());
+            static std::vector<std::unique_ptr<Notices>> owned;
+            owned.push_back(std::make_unique<Notices>());
             notices = owned.back().get();
-            bus.connect(kService, kPath, kInterface, QStringLiteral("ActionInvoked"), notices,
-                        SLOT(OnActionInvoked(uint, QString)));
-            bus.connect(kService, kPath, kInterface, QStringLiteral("NotificationClosed"), notices,
-                        SLOT(OnClosed(uint, uint)));
         }
+        // A connection made again under the same name needs the signals again; the bus keeps
+        // one of each.
+        bus.connect(kService, kPath, kInterface, QStringLiteral("ActionInvoked"), notices,
+                    SLOT(OnActionInvoked(uint, QString)));
+        bus.connect(kService, kPath, kInterface, QStringLiteral("NotificationClosed"), notices,
+                    SLOT(OnClosed(uint, uint)));
         return *notices;
     }
 
-    void Shown(uint id, const QString& folder) { m_folders.insert(id, folder); }
+    // Sends the notification; its action, once chosen, runs `act`.
+    void Show(QDBusConnection& bus, const QDBusMessage& notify, std::function<void()> act) {
+        auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(notify), this);
+        connect(watcher, &QDBusPendingCallWatcher::finished, this,
+                [this, act = std::move(act)](QDBusPendingCallWatcher* call) {
+                    const QDBusPendingReply<uint> reply = *call;
+                    if (reply.isValid()) {
+                        m_actions.insert(reply.value(), act);
+                    }
+                    call->deleteLater();
+                });
+    }
 
 public slots:
     void OnActionInvoked(uint id, const QString& action) {
-        if (action == kOpenAction && m_folders.contains(id)) {
-            FolderOpener()(m_folders.value(id));
+        if (action == kOpenAction && m_actions.contains(id)) {
+            m_actions.value(id)();
         }
     }
-    void OnClosed(uint id, uint) { m_folders.remove(id); }
+    void OnClosed(uint id, uint) { m_actions.remove(id); }
 
 private:
-    QHash<uint, QString> m_folders;
+    QHash<uint, std::function<void()>> m_actions;
 };
 
-void NotifyBatchEnded(const QWidget& window, bool upload, BatchEnd end, const QString& folder) {
+QString Counted(const char* key, int count, const QString& folder) {
+    return Text("NOTIFY", key)
+        .replace(QStringLiteral("%1"), QString::number(count))
+        .replace(QStringLiteral("%2"), folder);
+}
+
+}  // namespace
+
+void NotifyBatchEnded(QWidget& window, bool upload, BatchEnd end, int files,
+                      const QString& folder) {
     if (window.isActiveWindow()) {
         return;
     }
@@ -106,9 +126,27 @@ void NotifyBatchEnded(const QWidget& window, bool upload, BatchEnd end, const QS
     const char* summaryKey = end == BatchEnd::Stopped ? "IDS_TRANSFER_STOPPED"
                              : upload                 ? "IDS_UPLOAD_FINISHED"
                                                       : "IDS_DOWNLOAD_FINISHED";
-    // The answer (the notification's id) is of no use; a bus without the service answers with
-    // an error nobody needs to see.
-    bus.send(NotifyCall(window, Text("NOTIFY", summaryKey), folder, {}));
+    const QString body =
+        Counted(files == 1 ? "IDS_FILES_WENT_TO_ONE" : "IDS_FILES_WENT_TO", files, folder);
+    // After an upload the files are in a PC folder; after a download, KEMO's window shows them.
+    std::function<void()> act;
+    QStringList actions;
+    if (upload) {
+        actions = {kOpenAction, Text("ETC", "IDS_OPEN_FOLDER")};
+        act = [folder] { FolderOpener()(folder); };
+    } else {
+        actions = {kOpenAction, Text("ETC", "IDS_SHOW_WINDOW")};
+        act = [shown = QPointer<QWidget>(&window)] {
+            if (shown) {
+                shown->setWindowState(shown->windowState() & ~Qt::WindowMinimized);
+                shown->show();
+                shown->raise();
+                shown->activateWindow();
+            }
+        };
+    }
+    Notices::ForBus(bus).Show(bus, NotifyCall(window, Text("NOTIFY", summaryKey), body, actions),
+                              std::move(act));
 }
 
 void NotifyRecordingsImported(const QWidget& window, int count, const QString& folder) {
@@ -116,22 +154,11 @@ void NotifyRecordingsImported(const QWidget& window, int count, const QString& f
     if (!bus.isConnected()) {
         return;
     }
-    ImportNotices& notices = ImportNotices::ForBus(bus);
     const QString summary =
-        Text("NOTIFY", count == 1 ? "IDS_IMPORT_FINISHED_ONE" : "IDS_IMPORT_FINISHED")
-            .replace(QStringLiteral("%1"), QString::number(count));
-    auto* watcher = new QDBusPendingCallWatcher(
-        bus.asyncCall(
-            NotifyCall(window, summary, folder, {kOpenAction, Text("ETC", "IDS_OPEN_FOLDER")})),
-        &notices);
-    QObject::connect(watcher, &QDBusPendingCallWatcher::finished, &notices,
-                     [&notices, folder](QDBusPendingCallWatcher* call) {
-                         const QDBusPendingReply<uint> reply = *call;
-                         if (reply.isValid()) {
-                             notices.Shown(reply.value(), folder);
-                         }
-                         call->deleteLater();
-                     });
+        Counted(count == 1 ? "IDS_IMPORT_FINISHED_ONE" : "IDS_IMPORT_FINISHED", count, folder);
+    Notices::ForBus(bus).Show(
+        bus, NotifyCall(window, summary, folder, {kOpenAction, Text("ETC", "IDS_OPEN_FOLDER")}),
+        [folder] { FolderOpener()(folder); });
 }
 
 void SetFolderOpener(std::function<void(const QString&)> opener) {

@@ -15,8 +15,9 @@ namespace kemo::app {
 
 enum class BatchEnd { Finished, Stopped };
 
-// upload: device to PC; folder: where the files went.
-void NotifyBatchEnded(const QWidget& window, bool upload, BatchEnd end, const QString& folder);
+// upload: device to PC; files: how many arrived; folder: where they went. Its action opens the
+// PC folder after an upload and brings KEMO's window up after a download.
+void NotifyBatchEnded(QWidget& window, bool upload, BatchEnd end, int files, const QString& folder);
 
 // After an import that brought `count` recordings into `folder`: "N new recordings imported",
 // shown whether or not the window is active, with an action that opens the folder.

@@ -123,8 +123,14 @@ TEST_F(NotificationTest, ADownloadEndingBehindAnotherWindowIsTold) {
     ASSERT_TRUE(QTest::qWaitFor([this] { return !Shown().empty(); }));
     ASSERT_EQ(Shown().size(), 1u);
     EXPECT_EQ(Shown()[0].summary, QStringLiteral("녹음기로 다운로드를 마쳤습니다"));
-    EXPECT_EQ(Shown()[0].body, QStringLiteral("C:\\VOICE"));
+    EXPECT_EQ(Shown()[0].body, QStringLiteral("파일 1개 → C:\\VOICE"));
     EXPECT_EQ(Shown()[0].application, Frame().windowTitle());
+    EXPECT_EQ(Shown()[0].actions,
+              (QStringList{QStringLiteral("open"), QStringLiteral("KEMO 창 보기")}));
+
+    // Its action brings KEMO's window, which shows the recorder, to the front.
+    ASSERT_NO_FATAL_FAILURE(ChooseAction(1, QStringLiteral("open")));
+    EXPECT_TRUE(QTest::qWaitForWindowActive(&Frame()));
 }
 
 TEST_F(NotificationTest, AnUploadIsToldWithThePcFolder) {
@@ -133,16 +139,29 @@ TEST_F(NotificationTest, AnUploadIsToldWithThePcFolder) {
     ASSERT_NO_FATAL_FAILURE(LookElsewhere());
     fs::create_directories(Root() / "pc");
 
+    WriteBytes(Root() / "recorder" / "C" / "note.wav", PatternBytes(1500, 4));
     ASSERT_TRUE(Frame().QueueTransfer(QString::fromStdString((Root() / "pc" / "memo.wav").string()),
                                       QStringLiteral("C:\\memo.wav"), 2000));
+    ASSERT_TRUE(Frame().QueueTransfer(QString::fromStdString((Root() / "pc" / "note.wav").string()),
+                                      QStringLiteral("C:\\note.wav"), 1500));
+    QStringList opened;
+    SetFolderOpener([&opened](const QString& folder) { opened << folder; });
     Frame().m_nPendingOp = kUploadOp;
     Frame().OpenProgressWindow(kUploadOp);
     Frame().TransferNext(Frame().m_nTransferIndex);
     ASSERT_TRUE(RunScheduler());
 
     ASSERT_TRUE(QTest::qWaitFor([this] { return !Shown().empty(); }));
+    const QString pc = QString::fromStdString((Root() / "pc").string());
     EXPECT_EQ(Shown()[0].summary, QStringLiteral("Upload to the PC finished"));
-    EXPECT_EQ(Shown()[0].body, QString::fromStdString((Root() / "pc").string()));
+    EXPECT_EQ(Shown()[0].body, QStringLiteral("2 files to ") + pc);
+    EXPECT_EQ(Shown()[0].actions,
+              (QStringList{QStringLiteral("open"), QStringLiteral("Open Folder")}));
+
+    ASSERT_NO_FATAL_FAILURE(ChooseAction(1, QStringLiteral("open")));
+    ASSERT_TRUE(QTest::qWaitFor([&opened] { return !opened.isEmpty(); }));
+    SetFolderOpener([](const QString&) {});
+    EXPECT_EQ(opened, QStringList{pc});
 }
 
 TEST_F(NotificationTest, NothingIsToldWhileTheWindowIsActive) {
@@ -159,7 +178,7 @@ TEST_F(NotificationTest, NothingIsToldWhileTheWindowIsActive) {
 
     ASSERT_TRUE(QTest::qWaitFor([this] { return !Shown().empty(); }));
     ASSERT_EQ(Shown().size(), 1u);
-    EXPECT_EQ(Shown()[0].body, QStringLiteral("C:\\B"));
+    EXPECT_EQ(Shown()[0].body, QStringLiteral("1 file to C:\\B"));
 }
 
 TEST_F(NotificationTest, AnImportIsToldWithItsCountAndItsActionOpensTheFolder) {
