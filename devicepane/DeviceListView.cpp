@@ -373,7 +373,7 @@ void CTmListView::StartNewFolder() {
         return;
     }
     m_frame.QueueFolder(m_doc.GetDevicePath() + QLatin1Char('\\') + MakeNewFolderName());
-    m_frame.StartOperation(0, 1, 0);
+    m_frame.StartOperation(0, pending::kFolders, followup::kListNewFolder);
 }
 
 void CTmListView::NewFolderStep(const QString&) {
@@ -439,6 +439,12 @@ void CTmListView::OnItemChanged(QStandardItem* item) {
         editAgain();
         return;
     }
+    if (NameRefusedByRecorder(typed)) {
+        ShowMessageBox(this, QStringLiteral("KEMO"),
+                       Text("LOADSTRING", "IDS_MSG_NAME_NOT_STORABLE"), BoxIcon::Stop);
+        editAgain();
+        return;
+    }
     if (!oldName.contains(QLatin1Char(':'))) {
         // The device keeps the name cut to its length: that is the name that must be free.
         const QString sent = NameAsSent(typed);
@@ -455,7 +461,7 @@ void CTmListView::OnItemChanged(QStandardItem* item) {
     if (!m_doc.CheckBeforeDeviceCommand(this)) {
         return;
     }
-    m_frame.StartRename(GetItemPath(row), typed, 0);
+    m_frame.StartRename(GetItemPath(row), typed, origin::kFileList);
 }
 
 // ---- delete, upload, open
@@ -480,11 +486,7 @@ void CTmListView::StartDelete() {
         const DeviceEntry* entry = m_rows[static_cast<std::size_t>(*it)];
         m_frame.QueueDelete(folder + QLatin1Char('\\') + entry->name, entry->isFolder);
     }
-    m_frame.m_nDeleteRefresh = 0;
-    m_frame.m_nPendingOp = 6;
-    m_frame.repaint();
-    m_frame.ShowWaitWindow(6);
-    m_frame.RunDeleteQueue(m_frame.m_nDeleteIndex);
+    m_frame.StartDelete(origin::kFileList);
 }
 
 void CTmListView::StartUpload() {
@@ -513,9 +515,7 @@ void CTmListView::StartUpload() {
         m_frame.ClearTransferQueue();
         return;
     }
-    m_frame.m_nPendingOp = 4;
-    m_frame.OpenProgressWindow(4);
-    m_frame.TransferNext(m_frame.m_nTransferIndex);
+    m_frame.StartUpload();
 }
 
 void CTmListView::ActivateRow(int row) {
@@ -693,7 +693,9 @@ bool CTmListView::OnUpdateCommand(int id, CommandState& state) {
     const auto selected = SelectedEntries();
     switch (id) {
         case cmd::kFolderNew:
-            state.enabled = m_frame.m_bConnected == 1 && selected.empty() && idle;
+            // As in a file manager, a selection does not stand in the way: the folder is made
+            // in the folder shown.
+            state.enabled = m_frame.m_bConnected == 1 && idle;
             return true;
         case cmd::kFileRename:
             state.enabled = selected.size() == 1 && idle;

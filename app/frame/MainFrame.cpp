@@ -197,6 +197,9 @@ void CMainFrame::CreateToolBar() {
         }
         QAction* action = m_toolBar->addAction(ToolbarIcon(QLatin1String(b.picture)), caption);
         action->setToolTip(caption);
+        if (b.id == cmd::kCheckConnection) {
+            m_connectAction = action;
+        }
         m_router.Bind(b.id, action);
         if (auto* button = qobject_cast<QToolButton*>(m_toolBar->widgetForAction(action))) {
             button->setMinimumSize(58, 58);
@@ -402,36 +405,9 @@ bool CMainFrame::OperationRunning() const {
     return m_bIdle == 0 || m_nPendingOp != kNoOperation || m_timer->isActive();
 }
 
-bool CMainFrame::CommandBlocked(int id) const {
-    if (MayUseDevice()) {
-        return false;
-    }
-    switch (id) {
-        case cmd::kFileRename:
-        case cmd::kFileDelete:
-        case cmd::kFileDeletePermanently:  // as the PC side's Delete: the same files, for good
-        case cmd::kFolderNew:
-        case cmd::kFileDownload:
-        case cmd::kFileUpload:
-        case cmd::kFolderDownload:
-        case cmd::kCheckConnection:
-        case cmd::kReadRootListing:
-        case cmd::kRefresh:
-        case cmd::kInitSdCard:
-        case cmd::kInitSystem:
-        case cmd::kFirmwareUpdate:
-        case cmd::kAbout:  // reads the recorder's identity
-        case cmd::kImportRecordings:
-            return true;
-        case cmd::kFolderUp: {
-            // Up in a device pane selects, and so lists, the parent folder; the PC side's may
-            // move on.
-            const CommandTarget* pane = m_router.ActivePane();
-            return pane == m_deviceTree || pane == m_deviceList;
-        }
-        default:
-            return false;
-    }
+bool CMainFrame::DevicePaneActive() const {
+    const CommandTarget* pane = m_router.ActivePane();
+    return pane != nullptr && (pane == m_deviceTree || pane == m_deviceList);
 }
 
 QString CMainFrame::StatePaneText(int pane) const {
@@ -450,6 +426,21 @@ void CMainFrame::UpdateStateWindow(int areaFlag, LinkStatus status, const DriveI
     m_statePanes[3]->setText(ok ? Text("STATE WINDOW", "IDS_FREE_SPACE") + QLatin1Char(' ') +
                                       FormatSize(info.FreeBytes())
                                 : QString());
+}
+
+void CMainFrame::ShowConnection(bool connected) {
+    m_bConnected = connected ? 1 : 0;
+    if (!connected) {
+        // Figures of a recorder that is gone would be stale the moment they stayed.
+        for (int pane = 1; pane <= 3; ++pane) {
+            m_statePanes[static_cast<std::size_t>(pane)]->clear();
+        }
+    }
+    if (m_connectAction != nullptr && m_bShownConnected != connected) {
+        m_bShownConnected = connected;
+        m_connectAction->setIcon(
+            ToolbarIcon(connected ? QStringLiteral("connect") : QStringLiteral("connect-off")));
+    }
 }
 
 void CMainFrame::RefreshAllPanes() {

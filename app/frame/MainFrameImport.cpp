@@ -78,7 +78,12 @@ void CMainFrame::OnRecorderArrived() {
         return;
     }
     // Nothing is said when the recorder cannot be read now: the user did not ask for anything.
-    if (m_importBatch->Prepare() != LinkStatus::Ok || m_importBatch->Count() == 0) {
+    LinkStatus prepared = LinkStatus::Busy;
+    {
+        const RequestInFlight inFlight(*this);
+        prepared = m_importBatch->Prepare();
+    }
+    if (prepared != LinkStatus::Ok || m_importBatch->Count() == 0) {
         m_importBatch->Clear();
         return;
     }
@@ -106,7 +111,12 @@ void CMainFrame::ImportOffered() {
 }
 
 bool CMainFrame::PrepareImport() {
-    const LinkStatus status = m_importBatch->Prepare();
+    LinkStatus status = LinkStatus::Busy;
+    {
+        // The listings are one request of the frame's: the door is shut to others meanwhile.
+        const RequestInFlight inFlight(*this);
+        status = m_importBatch->Prepare();
+    }
     if (status == LinkStatus::Ok) {
         return true;
     }
@@ -122,7 +132,7 @@ void CMainFrame::StartImport() {
     m_importBar->hide();
     ClearTransferQueue();
     m_nTransferTotal = m_importBatch->TotalBytes();
-    m_nPendingOp = kImportOperation;
+    m_nPendingOp = pending::kImport;
     OpenProgressWindow(CTransferProgressDlg::Upload);
     m_nTransferIndex = 0;
     ImportNext(0);
