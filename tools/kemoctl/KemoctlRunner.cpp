@@ -90,6 +90,8 @@ int RunKemoctl(std::span<const std::string> arguments, std::istream& in, std::os
                                line.quiet);
         context.SetJson(line.json);
         context.SetReplaceExisting(line.replace);
+        context.SetSkipExisting(line.skipExisting);
+        context.SetRecursive(line.recursive);
         status = line.command->run(context, line.arguments);
     }
     observing.reset();
