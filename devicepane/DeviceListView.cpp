@@ -42,15 +42,10 @@ namespace kemo::app {
 namespace {
 
 constexpr int kStripHeight = 23;
+// The entry's own name on its row's first item; the label may show it otherwise.
+constexpr int kEntryNameRole = Qt::UserRole + 1;
 
 // The list's own command numbers (its context menus).
-constexpr int kListLargeIcons = 59409;
-constexpr int kListSmallIcons = 59408;
-constexpr int kListList = 59410;
-constexpr int kListDetails = 59411;
-constexpr int kListSortName = 32830;
-constexpr int kListSortSize = 32831;
-constexpr int kListSortKind = 32832;
 constexpr int kListRefresh = 32943;
 
 QIcon IconFor(const DeviceEntry& entry) {
@@ -107,55 +102,22 @@ int CompareDeviceEntries(const DeviceEntry& a, const DeviceEntry& b, int sortKey
 }
 
 CTmListView::CTmListView(CMainFrame& frame, CZLDDoc& document, QWidget* parent)
-    : QWidget(parent),
+    : CFileListBase(parent,
+                    {Text("KEMO DEVICE HEADER", "IDS_NAME"), Text("KEMO DEVICE HEADER", "IDS_SIZE"),
+                     Text("KEMO DEVICE HEADER", "IDS_TYPE")},
+                    document.m_nDeviceViewMode),
       m_frame(frame),
-      m_doc(document),
-      m_stack(new QStackedWidget(this)),
-      m_model(new DragItemModel(this)),
-      m_selection(new QItemSelectionModel(m_model, this)),
-      m_details(new QTreeView(m_stack)),
-      m_icons(new QListView(m_stack)) {
-    setMinimumSize(160, 120);
-    m_model->setColumnCount(3);
-    m_model->setHorizontalHeaderLabels({Text("KEMO DEVICE HEADER", "IDS_NAME"),
-                                        Text("KEMO DEVICE HEADER", "IDS_SIZE"),
-                                        Text("KEMO DEVICE HEADER", "IDS_TYPE")});
-    m_model->horizontalHeaderItem(1)->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    for (QAbstractItemView* view :
-         {static_cast<QAbstractItemView*>(m_details), static_cast<QAbstractItemView*>(m_icons)}) {
-        view->setModel(m_model);
-        view->setSelectionModel(m_selection);
-        view->setSelectionMode(QAbstractItemView::ExtendedSelection);
-        view->setEditTriggers(QAbstractItemView::NoEditTriggers);
-        view->setContextMenuPolicy(Qt::DefaultContextMenu);
-        // A double click or Enter, as the desktop's style has items activated.
-        connect(view, &QAbstractItemView::activated, this,
-                [this](const QModelIndex& index) { OnDoubleClicked(index.row()); });
-    }
-    m_details->setRootIsDecorated(false);
-    m_details->setUniformRowHeights(true);
-    m_details->setAllColumnsShowFocus(true);
-    m_details->header()->setSectionsClickable(true);
+      m_doc(document) {
     m_details->header()->setSortIndicatorShown(false);
     m_details->setColumnWidth(0, 215);
     m_details->setColumnWidth(1, 145);
     m_details->setColumnWidth(2, 145);
-    connect(m_details->header(), &QHeaderView::sectionClicked, this,
-            [this](int column) { SetSortKey(column); });
-    m_stack->addWidget(m_icons);
-    m_stack->addWidget(m_details);
-    connect(m_selection, &QItemSelectionModel::selectionChanged, this,
-            [this] { UpdateStatusStrip(); });
     connect(m_model, &QStandardItemModel::itemChanged, this, &CTmListView::OnItemChanged);
     SetViewMode(m_doc.m_nDeviceViewMode);
     UpdateStatusStrip();
 }
 
 CTmListView::~CTmListView() = default;
-
-QWidget* CTmListView::CurrentView() const {
-    return m_stack->currentWidget();
-}
 
 void CTmListView::resizeEvent(QResizeEvent*) {
     m_stack->setGeometry(0, kCaptionHeight, std::max(10, width() - 4),
@@ -179,11 +141,29 @@ void CTmListView::paintEvent(QPaintEvent*) {
 }
 
 void CTmListView::Refill() {
+    // The same folder shown again (a refresh, the end of a batch, a sort) keeps the entries
+    // selected by their names, not the rows: other rows may have come or gone above them.
+    const QString folder = m_rows.empty() ? QString() : m_doc.GetDevicePath();
+    const bool sameFolder =
+        !folder.isEmpty() && folder.compare(m_shownFolder, Qt::CaseInsensitive) == 0;
+    QStringList keep;
+    QString current;
+    if (sameFolder) {
+        for (int row : SelectedRows()) {
+            keep << m_model->item(row, 0)->data(kEntryNameRole).toString();
+        }
+        const QModelIndex at = m_selection->currentIndex();
+        if (at.isValid()) {
+            current = m_model->item(at.row(), 0)->data(kEntryNameRole).toString();
+        }
+    }
     m_filling = true;
     m_model->removeRows(0, m_model->rowCount());
     m_shownRows = m_rows;
+    m_shownFolder = folder;
     for (const DeviceEntry* entry : m_rows) {
         auto* name = new QStandardItem(IconFor(*entry), entry->shownName);  // owned by the model
+        name->setData(entry->name, kEntryNameRole);
         name->setEditable(true);
         name->setToolTip(entry->nameBytes);
         auto* size = new QStandardItem(entry->size > 0 ? FormatSize(entry->size) : QString());
@@ -192,6 +172,17 @@ void CTmListView::Refill() {
         auto* type = new QStandardItem(entry->type);
         type->setEditable(false);
         m_model->appendRow({name, size, type});
+    }
+    // The recorder's file system ignores letter case: no two entries differ only in it.
+    for (int row = 0; row < m_model->rowCount(); ++row) {
+        const QString name = m_model->item(row, 0)->data(kEntryNameRole).toString();
+        const QModelIndex index = m_model->index(row, 0);
+        if (keep.contains(name, Qt::CaseInsensitive)) {
+            m_selection->select(index, QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        }
+        if (!current.isEmpty() && name.compare(current, Qt::CaseInsensitive) == 0) {
+            m_selection->setCurrentIndex(index, QItemSelectionModel::NoUpdate);
+        }
     }
     m_filling = false;
     UpdateStatusStrip();
@@ -235,23 +226,6 @@ void CTmListView::SetSortKey(int key) {
     SortByKey(key);
 }
 
-void CTmListView::SetViewMode(int mode) {
-    m_doc.m_nDeviceViewMode = mode;
-    ShowViewMode(*m_stack, *m_icons, *m_details, mode);
-}
-
-int CTmListView::ViewMode() const {
-    return m_doc.m_nDeviceViewMode;
-}
-
-std::vector<int> CTmListView::SelectedRows() const {
-    return SelectedRowsOf(*m_selection);
-}
-
-int CTmListView::SelectedCount() const {
-    return static_cast<int>(SelectedRows().size());
-}
-
 std::vector<const DeviceEntry*> CTmListView::SelectedEntries() const {
     std::vector<const DeviceEntry*> entries;
     for (int row : SelectedRows()) {
@@ -268,10 +242,6 @@ std::vector<QString> CTmListView::SelectedPaths() const {
         paths.push_back(GetItemPath(row));
     }
     return paths;
-}
-
-std::vector<QString> CTmListView::ShownNames() const {
-    return LabelsOf(*m_model);
 }
 
 std::size_t CTmListView::FolderEntryCount() const {
@@ -305,12 +275,8 @@ void CTmListView::DeleteAllItems() {
 
 void CTmListView::SelectAll() {
     CurrentView()->setFocus();
-    static_cast<QAbstractItemView*>(CurrentView())->selectAll();
+    CurrentView()->selectAll();
     UpdateStatusStrip();
-}
-
-void CTmListView::SelectByName(const QString& name) {
-    SelectRowsLabelled(*m_model, *m_selection, name);
 }
 
 void CTmListView::SelectEntry(const QString& path) {
@@ -320,7 +286,7 @@ void CTmListView::SelectEntry(const QString& path) {
             const QModelIndex index = m_model->index(static_cast<int>(row), 0);
             m_selection->setCurrentIndex(
                 index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
-            static_cast<QAbstractItemView*>(CurrentView())->scrollTo(index);
+            CurrentView()->scrollTo(index);
             break;
         }
     }
@@ -440,7 +406,7 @@ void CTmListView::BeginRename(int row) {
     if (row < 0 || row >= m_model->rowCount()) {
         return;
     }
-    auto* view = static_cast<QAbstractItemView*>(CurrentView());
+    auto* view = CurrentView();
     view->setFocus();
     const QModelIndex index = m_model->index(row, 0);
     view->scrollTo(index);
@@ -552,7 +518,7 @@ void CTmListView::StartUpload() {
     m_frame.TransferNext(m_frame.m_nTransferIndex);
 }
 
-void CTmListView::OnDoubleClicked(int row) {
+void CTmListView::ActivateRow(int row) {
     if (!m_frame.MayUseDevice() || row < 0 || row >= static_cast<int>(m_rows.size())) {
         return;
     }
@@ -621,46 +587,29 @@ void CTmListView::UpOneLevel() {
 
 // ---- context menus and commands ---------------------------------------------------------------
 
-void CTmListView::contextMenuEvent(QContextMenuEvent* event) {
-    OpenContextMenu(event->globalPos());
-}
-
-void CTmListView::OpenContextMenu(const QPoint& global) {
-    if (SelectedCount() == 0) {
-        OpenBackgroundMenu(global);
-    } else {
-        OpenItemMenu(global);
-    }
-}
-
 void CTmListView::OpenItemMenu(const QPoint& global) {
-    QMenu menu(this);
-    const char* section = "LIST DOWN FILE CONTEXT";
-    QAction* newFolder = menu.addAction(Text(section, "ID_FOLDER_NEW"));
-    menu.addSeparator();
-    QAction* rename = menu.addAction(Text(section, "ID_FILE_RENAME"));
-    QAction* remove = menu.addAction(Text(section, "ID_FILE_DELETE"));
-    menu.addSeparator();
-    QAction* upload = menu.addAction(Text(section, "ID_FILE_UPLOAD"));
-    const auto selected = SelectedEntries();
-    rename->setEnabled(selected.size() == 1);
-    upload->setEnabled(std::none_of(selected.begin(), selected.end(),
-                                    [](const DeviceEntry* e) { return e->isFolder; }));
+    RunItemMenu(global, "LIST DOWN FILE CONTEXT",
+                {{cmd::kFolderNew, "ID_FOLDER_NEW"},
+                 {0, nullptr},
+                 {cmd::kFileRename, "ID_FILE_RENAME"},
+                 {cmd::kFileDelete, "ID_FILE_DELETE"},
+                 {0, nullptr},
+                 {cmd::kFileUpload, "ID_FILE_UPLOAD"}});
+}
+
+bool CTmListView::ItemEntryEnabled(int id) {
     if (!m_frame.MayUseDevice()) {
-        for (QAction* a : {newFolder, rename, remove, upload}) {
-            a->setEnabled(false);
-        }
+        return false;
     }
-    AssignMnemonics(menu);
-    QAction* chosen = menu.exec(global);
-    if (chosen == newFolder) {
-        OnCommand(cmd::kFolderNew);
-    } else if (chosen == rename) {
-        OnCommand(cmd::kFileRename);
-    } else if (chosen == remove) {
-        OnCommand(cmd::kFileDelete);
-    } else if (chosen == upload) {
-        OnCommand(cmd::kFileUpload);
+    const auto selected = SelectedEntries();
+    switch (id) {
+        case cmd::kFileRename:
+            return selected.size() == 1;
+        case cmd::kFileUpload:
+            return std::none_of(selected.begin(), selected.end(),
+                                [](const DeviceEntry* e) { return e->isFolder; });
+        default:
+            return true;
     }
 }
 
@@ -670,33 +619,9 @@ void CTmListView::OpenBackgroundMenu(const QPoint& global) {
     QAction* newFolder = menu.addAction(Text(section, "ID_FOLDER_NEW"));
     newFolder->setEnabled(m_frame.MayUseDevice());
     menu.addSeparator();
-    auto* views = new QActionGroup(&menu);  // owned by the menu
-    const std::pair<int, const char*> modes[] = {{kListLargeIcons, "ID_VIEW_LARGEICON"},
-                                                 {kListSmallIcons, "ID_VIEW_SMALLICON"},
-                                                 {kListList, "ID_VIEW_LIST"},
-                                                 {kListDetails, "ID_VIEW_DETAILS"}};
-    const int modeCommands[] = {kListLargeIcons, kListSmallIcons, kListList, kListDetails};
     std::map<QAction*, int> commands;
-    for (const auto& [id, key] : modes) {
-        QAction* a = menu.addAction(Text(section, key));
-        a->setCheckable(true);
-        a->setChecked(modeCommands[std::clamp(m_doc.m_nDeviceViewMode, 0, 3)] == id);
-        views->addAction(a);
-        commands[a] = id;
-    }
-    menu.addSeparator();
-    QMenu* sort = menu.addMenu(Text(section, "IDS_SORT_ICON"));
-    auto* sorts = new QActionGroup(sort);
-    const std::pair<int, const char*> keys[] = {{kListSortName, "ID_SORT_NAME"},
-                                                {kListSortSize, "ID_SORT_SIZE"},
-                                                {kListSortKind, "ID_SORT_KIND"}};
-    for (const auto& [id, key] : keys) {
-        QAction* a = sort->addAction(Text(section, key));
-        a->setCheckable(true);
-        a->setChecked(kListSortName + m_doc.m_nDeviceSortKey == id);
-        sorts->addAction(a);
-        commands[a] = id;
-    }
+    AddViewAndSortEntries(menu, section, {"ID_SORT_NAME", "ID_SORT_SIZE", "ID_SORT_KIND"},
+                          m_doc.m_nDeviceSortKey, commands);
     QAction* refresh = menu.addAction(Text(section, "ID_REFRESH_JOQ_LIST"));
     refresh->setEnabled(m_frame.MayUseDevice());  // rebuilds the tree from the recorder
     commands[refresh] = kListRefresh;
@@ -709,14 +634,8 @@ void CTmListView::OpenBackgroundMenu(const QPoint& global) {
     const int id = commands[chosen];
     if (id == cmd::kFolderNew) {
         OnCommand(cmd::kFolderNew);
-    } else if (id >= kListSmallIcons && id <= kListDetails) {
-        const int mode = id == kListLargeIcons   ? 0
-                         : id == kListSmallIcons ? 1
-                         : id == kListList       ? 2
-                                                 : 3;
-        SetViewMode(mode);
-    } else if (id >= kListSortName && id <= kListSortKind) {
-        SetSortKey(id - kListSortName);
+    } else if (RunViewOrSortCommand(id)) {
+        return;
     } else if (id == kListRefresh && m_frame.m_bConnected == 1 && m_frame.MayUseDevice()) {
         m_frame.DeviceTreeView()->Tree()->RefreshTree();
     }

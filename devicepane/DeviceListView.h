@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/frame/Panes.h"
+#include "app/lists/FileListBase.h"
 
 class QItemSelectionModel;
 class QListView;
@@ -31,7 +32,7 @@ int CompareDeviceEntries(const DeviceEntry& a, const DeviceEntry& b, int sortKey
 int CompareDeviceEntries(const DeviceEntry& a, const DeviceEntry& b, int sortKey,
                          const QString& folderType);
 
-class CTmListView : public QWidget, public DeviceListPane {
+class CTmListView : public CFileListBase, public DeviceListPane {
     Q_OBJECT
 public:
     CTmListView(CMainFrame& frame, CZLDDoc& document, QWidget* parent);
@@ -42,71 +43,58 @@ public:
     void SortByKey(int key);
     void ResortByCurrentKey() override;
     void SetSortKey(int key) override;
-    void SetViewMode(int mode) override;
-    int ViewMode() const;
+    void SetViewMode(int mode) override { ApplyViewMode(mode); }
     void UpdateStatusStrip() override;
     QString StatusText() const;
     void DeleteAllItems() override;
     // Full device paths of the selected entries, in list order.
     std::vector<QString> SelectedPaths() const;
     std::vector<const DeviceEntry*> SelectedEntries() const;
-    int SelectedCount() const;
-    // The names shown, in list order (tests and accessibility).
-    std::vector<QString> ShownNames() const;
     // The entries of the folder shown as the recorder counts them, for its limit of 256: the
     // rows, or more when its listing carried fewer or left some out.
     std::size_t FolderEntryCount() const override;
     QString GetItemPath(int row) const;
     void SelectAll();
-    void SelectByName(const QString& name);
     // Makes the entry of the full device path the only one selected and the current one.
     void SelectEntry(const QString& path) override;
     // After a new folder was made from the list: find it and start editing its name.
     void NewFolderStep(const QString& folderPath) override;
     void BeginRename(int row);
-    // Opens the context menu as a right click at the position would (tests use it).
-    void OpenContextMenu(const QPoint& global);
 
     bool OnCommand(int id) override;
     bool OnUpdateCommand(int id, CommandState& state) override;
 
-    QTreeView* DetailsView() const { return m_details; }
-    QListView* IconView() const { return m_icons; }
-    QStandardItemModel* Model() const { return m_model; }
     // The device file list's own names for a new folder.
     QString MakeNewFolderName() const;
     void BeginNameNewFolder();
 
 protected:
-    void contextMenuEvent(QContextMenuEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
 private:
     void Refill();
-    void OnDoubleClicked(int row);
     void OnItemChanged(QStandardItem* item);
     void StartUpload();
     void StartDelete();
     void StartNewFolder();
     void UpOneLevel();
-    QWidget* CurrentView() const;
-    std::vector<int> SelectedRows() const;
-    void OpenItemMenu(const QPoint& global);
-    void OpenBackgroundMenu(const QPoint& global);
+    void OpenItemMenu(const QPoint& global) override;
+    void OpenBackgroundMenu(const QPoint& global) override;
+    bool ItemEntryEnabled(int id) override;
+    void RunMenuCommand(int id) override { OnCommand(id); }
+    void ChooseSortKey(int key) override { SetSortKey(key); }
+    // Opens the folder of the row in the tree (double click, Enter).
+    void ActivateRow(int row) override;
 
     CMainFrame& m_frame;
     CZLDDoc& m_doc;
-    QStackedWidget* m_stack;
-    QStandardItemModel* m_model;  // one model behind both views, so they share selection
-    QItemSelectionModel* m_selection;
-    QTreeView* m_details;
-    QListView* m_icons;
     QString m_stripName;   // the selected item's name when one is selected
     QString m_stripCount;  // "3 items" / "2 selected"
     QString m_stripBytes;
     std::vector<const DeviceEntry*> m_rows;       // the entries in shown order
     std::vector<const DeviceEntry*> m_shownRows;  // the rows the model was last filled with
+    QString m_shownFolder;  // the device folder of those rows; empty when none is shown
     bool m_filling = false;
 };
 

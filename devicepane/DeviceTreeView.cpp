@@ -304,6 +304,10 @@ bool CDeviceTreeCtrl::ShowStorageInfo(const QString& letter) {
     return status == LinkStatus::Ok;
 }
 
+void CDeviceTreeCtrl::ListCurrentNode() {
+    OnSelectionChanged(m_currentNode);
+}
+
 void CDeviceTreeCtrl::OnSelectionChanged(QTreeWidgetItem* node) {
     if (m_rebuilding || node == nullptr) {
         return;

@@ -36,6 +36,9 @@ public:
     void Empty() override;
     void SelectNode(QTreeWidgetItem* node) override;
     void SortChildren(QTreeWidgetItem* node) override;
+    // Lists the current node's folder as selecting it does: a node chosen while an operation
+    // ran was only selected.
+    void ListCurrentNode() override;
     // Reads the node's subfolders from the recorder again, as opening it does.
     void ReadChildren(QTreeWidgetItem* node) override;
 

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "RecordingImport.h"
 
+#include <set>
 #include <system_error>
 
 #include "RecordingPlacement.h"
@@ -11,8 +12,10 @@ namespace kemo::import {
 std::vector<Recording> NewRecordings(std::span<const Recording> recordings,
                                      const ImportRecord& record) {
     std::vector<Recording> fresh;
+    std::set<std::string> seen;
     for (const Recording& recording : recordings) {
-        if (!record.Contains(recording)) {
+        // Folders named twice, or one inside another, list a recording more than once.
+        if (!record.Contains(recording) && seen.insert(recording.shownPath).second) {
             fresh.push_back(recording);
         }
     }

@@ -18,7 +18,7 @@
 
 namespace kemo::import {
 
-// The recordings the record does not hold, in the order given.
+// The recordings the record does not hold, each once, in the order given.
 std::vector<Recording> NewRecordings(std::span<const Recording> recordings,
                                      const ImportRecord& record);
 std::uint64_t TotalBytes(std::span<const Recording> recordings);

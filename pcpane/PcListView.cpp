@@ -43,27 +43,19 @@ namespace kemo::app {
 namespace {
 
 // The list's own command numbers (its context menus).
-constexpr int kListLargeIcons = 59409;
-constexpr int kListSmallIcons = 59408;
-constexpr int kListList = 59410;
-constexpr int kListDetails = 59411;
-constexpr int kListSortName = 32830;
-constexpr int kListSortDate = 32833;
 constexpr int kListRefresh = 32942;
 
 }  // namespace
 
 CPcListView::CPcListView(CMainFrame& frame, CZLDDoc& document, QWidget* parent)
-    : QWidget(parent),
+    : CFileListBase(
+          parent,
+          {Text("MY COMPUTER HEADER", "IDS_NAME"), Text("MY COMPUTER HEADER", "IDS_SIZE"),
+           Text("MY COMPUTER HEADER", "IDS_TYPE"), Text("MY COMPUTER HEADER", "IDS_MODIFIED_DATE")},
+          document.m_nPcViewMode),
       m_frame(frame),
       m_doc(document),
-      m_stack(new QStackedWidget(this)),
-      m_model(new DragItemModel(this)),
-      m_selection(new QItemSelectionModel(m_model, this)),
-      m_details(new QTreeView(m_stack)),
-      m_icons(new QListView(m_stack)),
       m_status(new QLabel(this)) {
-    setMinimumSize(160, 120);
     auto* layout = new QVBoxLayout(this);  // owned by this widget
     layout->setContentsMargins(0, 20, 4, 0);
     layout->setSpacing(0);
@@ -71,52 +63,17 @@ CPcListView::CPcListView(CMainFrame& frame, CZLDDoc& document, QWidget* parent)
     layout->addWidget(m_status);
     m_status->setMinimumHeight(22);
     m_status->setContentsMargins(30, 0, 8, 0);
-    m_model->setColumnCount(4);
-    m_model->setHorizontalHeaderLabels(
-        {Text("MY COMPUTER HEADER", "IDS_NAME"), Text("MY COMPUTER HEADER", "IDS_SIZE"),
-         Text("MY COMPUTER HEADER", "IDS_TYPE"), Text("MY COMPUTER HEADER", "IDS_MODIFIED_DATE")});
-    m_model->horizontalHeaderItem(1)->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    for (QAbstractItemView* view :
-         {static_cast<QAbstractItemView*>(m_details), static_cast<QAbstractItemView*>(m_icons)}) {
-        view->setModel(m_model);
-        view->setSelectionModel(m_selection);
-        view->setSelectionMode(QAbstractItemView::ExtendedSelection);
-        view->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    }
-    m_details->setRootIsDecorated(false);
-    m_details->setUniformRowHeights(true);
-    m_details->setAllColumnsShowFocus(true);
     m_details->setColumnWidth(0, 200);
     m_details->setColumnWidth(1, 90);
     m_details->setColumnWidth(2, 110);
-    m_stack->addWidget(m_icons);
-    m_stack->addWidget(m_details);
-    connect(m_selection, &QItemSelectionModel::selectionChanged, this,
-            &CPcListView::UpdateStatusStrip);
-    // A click on a column header sorts by it, folders first under every key.
-    m_details->header()->setSectionsClickable(true);
     m_details->header()->setSortIndicatorShown(true);
-    connect(m_details->header(), &QHeaderView::sectionClicked, this, [this](int column) {
-        m_doc.m_nPcSortKey = std::clamp(column, 0, 3);
-        ResortByCurrentKey();
-    });
-    // Double-click and Enter open a folder.
-    for (QAbstractItemView* view :
-         {static_cast<QAbstractItemView*>(m_details), static_cast<QAbstractItemView*>(m_icons)}) {
-        connect(view, &QAbstractItemView::activated, this,
-                [this](const QModelIndex& index) { OpenRow(index.row()); });
-    }
     connect(m_model, &QStandardItemModel::itemChanged, this, &CPcListView::OnItemChanged);
     SetViewMode(m_doc.m_nPcViewMode);
 }
 
-void CPcListView::SetViewMode(int mode) {
-    m_doc.m_nPcViewMode = mode;
-    ShowViewMode(*m_stack, *m_icons, *m_details, mode);
-}
-
-int CPcListView::ViewMode() const {
-    return m_doc.m_nPcViewMode;
+void CPcListView::ChooseSortKey(int key) {
+    m_doc.m_nPcSortKey = std::clamp(key, 0, 3);
+    ResortByCurrentKey();
 }
 
 void CPcListView::Refill() {
@@ -209,10 +166,6 @@ void CPcListView::ResortByCurrentKey() {
     m_selection->select(rows, QItemSelectionModel::ClearAndSelect);
 }
 
-std::vector<int> CPcListView::SelectedRows() const {
-    return SelectedRowsOf(*m_selection);
-}
-
 void CPcListView::UpdateStatusStrip() {
     const PcEntryList* entries = m_doc.GetPcEntries();
     const std::vector<int> selected = SelectedRows();
@@ -247,10 +200,6 @@ QString CPcListView::StatusText() const {
     return m_status->text();
 }
 
-int CPcListView::SelectedCount() const {
-    return static_cast<int>(SelectedRows().size());
-}
-
 std::vector<QString> CPcListView::SelectedPaths() const {
     std::vector<QString> paths;
     const PcEntryList* entries = m_doc.GetPcEntries();
@@ -261,14 +210,6 @@ std::vector<QString> CPcListView::SelectedPaths() const {
         paths.push_back((*entries)[m_order[static_cast<std::size_t>(row)]].path);
     }
     return paths;
-}
-
-std::vector<QString> CPcListView::ShownNames() const {
-    return LabelsOf(*m_model);
-}
-
-void CPcListView::SelectByName(const QString& name) {
-    SelectRowsLabelled(*m_model, *m_selection, name);
 }
 
 void CPcListView::StartDownload() {
@@ -285,7 +226,7 @@ void CPcListView::StartFolderDownload() {
     kemo::app::StartFolderDownload(m_frame, this, SelectedPaths(), m_doc.GetPcPath());
 }
 
-void CPcListView::OpenRow(int row) {
+void CPcListView::ActivateRow(int row) {
     const PcEntryList* entries = m_doc.GetPcEntries();
     if (entries == nullptr || row < 0 || row >= static_cast<int>(m_order.size())) {
         return;
@@ -303,10 +244,6 @@ QString CPcListView::ParentOfShown() const {
 }
 
 // ---- local file operations ---------------------------------------------------------------------
-
-QAbstractItemView* CPcListView::CurrentView() const {
-    return static_cast<QAbstractItemView*>(m_stack->currentWidget());
-}
 
 int CPcListView::RowOf(const QString& name) const {
     for (int row = 0; row < m_model->rowCount(); ++row) {
@@ -468,52 +405,30 @@ void CPcListView::StartNewFolder() {
 
 // ---- context menus ------------------------------------------------------------------------------
 
-void CPcListView::contextMenuEvent(QContextMenuEvent* event) {
-    OpenContextMenu(event->globalPos());
-}
-
 void CPcListView::OpenContextMenu(const QPoint& global) {
     QAbstractItemView* view = CurrentView();
     m_hitRow = view->indexAt(view->viewport()->mapFromGlobal(global)).row();
-    // The selection, not what lies under the mouse, chooses the menu.
-    if (SelectedCount() == 0) {
-        OpenBackgroundMenu(global);
-    } else {
-        OpenItemMenu(global);
-    }
+    CFileListBase::OpenContextMenu(global);
     m_hitRow = -1;  // the keys act on the selection again
 }
 
 void CPcListView::OpenItemMenu(const QPoint& global) {
-    QMenu menu(this);
     // The keys of this section are asked with one trailing blank.
-    const char* section = "LIST UP FILE CONTEXT";
-    QAction* rename = menu.addAction(Text(section, "ID_FILE_RENAME "));
-    QAction* remove = menu.addAction(Text(section, "ID_FILE_DELETE "));
-    menu.addSeparator();
-    QAction* download = menu.addAction(Text(section, "ID_FILE_DOWNLOAD "));
-    QAction* folderDownload = menu.addAction(Text(section, "ID_FOLDER_DOWNLOAD "));
-    menu.addSeparator();
-    QAction* properties = menu.addAction(Text(section, "ID_INFORMATION "));
-    rename->setEnabled(CommandEnabledIn(*this, cmd::kFileRename));
-    remove->setEnabled(CommandEnabledIn(*this, cmd::kFileDelete));
-    download->setEnabled(CommandEnabledIn(*this, cmd::kFileDownload));
-    folderDownload->setEnabled(CommandEnabledIn(*this, cmd::kFolderDownload));
-    properties->setEnabled(SelectedCount() == 1);
-    AssignMnemonics(menu);
-    QAction* chosen = menu.exec(global);
-    if (chosen == properties) {
-        OnCommand(cmd::kProperties);
+    RunItemMenu(global, "LIST UP FILE CONTEXT",
+                {{cmd::kFileRename, "ID_FILE_RENAME "},
+                 {cmd::kFileDelete, "ID_FILE_DELETE "},
+                 {0, nullptr},
+                 {cmd::kFileDownload, "ID_FILE_DOWNLOAD "},
+                 {cmd::kFolderDownload, "ID_FOLDER_DOWNLOAD "},
+                 {0, nullptr},
+                 {cmd::kProperties, "ID_INFORMATION "}});
+}
+
+bool CPcListView::ItemEntryEnabled(int id) {
+    if (id == cmd::kProperties) {
+        return SelectedCount() == 1;
     }
-    if (chosen == rename) {
-        OnCommand(cmd::kFileRename);
-    } else if (chosen == remove) {
-        OnCommand(cmd::kFileDelete);
-    } else if (chosen == download) {
-        OnCommand(cmd::kFileDownload);
-    } else if (chosen == folderDownload) {
-        OnCommand(cmd::kFolderDownload);
-    }
+    return CommandEnabledIn(*this, id);
 }
 
 void CPcListView::OpenBackgroundMenu(const QPoint& global) {
@@ -524,29 +439,9 @@ void CPcListView::OpenBackgroundMenu(const QPoint& global) {
     newFolder->setEnabled(CommandEnabledIn(*this, cmd::kFolderNew));
     commands[newFolder] = cmd::kFolderNew;
     menu.addSeparator();
-    auto* views = new QActionGroup(&menu);  // owned by the menu
-    const std::pair<int, const char*> modes[] = {{kListLargeIcons, "ID_VIEW_LARGEICON"},
-                                                 {kListSmallIcons, "ID_VIEW_SMALLICON"},
-                                                 {kListList, "ID_VIEW_LIST"},
-                                                 {kListDetails, "ID_VIEW_DETAILS"}};
-    for (int mode = 0; mode < 4; ++mode) {
-        QAction* a = menu.addAction(Text(section, modes[mode].second));
-        a->setCheckable(true);
-        a->setChecked(std::clamp(m_doc.m_nPcViewMode, 0, 3) == mode);
-        views->addAction(a);
-        commands[a] = modes[mode].first;
-    }
-    menu.addSeparator();
-    QMenu* sort = menu.addMenu(Text(section, "IDS_SORT_ICON"));
-    auto* sorts = new QActionGroup(sort);  // owned by the sub-menu
-    const char* keys[] = {"ID_SORT_NAME", "ID_SORT_SIZE", "ID_SORT_KIND", "ID_SORT_DATE"};
-    for (int key = 0; key < 4; ++key) {
-        QAction* a = sort->addAction(Text(section, keys[key]));
-        a->setCheckable(true);
-        a->setChecked(m_doc.m_nPcSortKey == key);
-        sorts->addAction(a);
-        commands[a] = kListSortName + key;
-    }
+    AddViewAndSortEntries(menu, section,
+                          {"ID_SORT_NAME", "ID_SORT_SIZE", "ID_SORT_KIND", "ID_SORT_DATE"},
+                          m_doc.m_nPcSortKey, commands);
     QAction* refresh = menu.addAction(Text(section, "ID_REFRESH_PC_LIST"));
     commands[refresh] = kListRefresh;
     AssignMnemonics(menu);
@@ -557,15 +452,8 @@ void CPcListView::OpenBackgroundMenu(const QPoint& global) {
     const int id = commands[chosen];
     if (id == cmd::kFolderNew) {
         OnCommand(cmd::kFolderNew);
-    } else if (id >= kListSmallIcons && id <= kListDetails) {
-        for (int mode = 0; mode < 4; ++mode) {
-            if (modes[mode].first == id) {
-                SetViewMode(mode);
-            }
-        }
-    } else if (id >= kListSortName && id <= kListSortDate) {
-        m_doc.m_nPcSortKey = id - kListSortName;
-        ResortByCurrentKey();
+    } else if (RunViewOrSortCommand(id)) {
+        return;
     } else if (id == kListRefresh) {
         m_frame.PcTreeView()->RefreshTree();
         ShowPcEntries();

@@ -20,6 +20,7 @@
 #include <algorithm>
 
 #include "CommandIds.h"
+#include "ProgramProfile.h"
 #include "RecorderWatcher.h"
 #include "ZLDDoc.h"
 #include "app/desktop/ToolbarIcons.h"
@@ -122,6 +123,7 @@ void CMainFrame::ArrangePanes(const std::array<QWidget*, 4>& panes) {
             [this] { m_bottomRow->setSizes(m_topRow->sizes()); });
     connect(m_bottomRow, &QSplitter::splitterMoved, this,
             [this] { m_topRow->setSizes(m_bottomRow->sizes()); });
+    RestoreLayout();
     m_doc.SetPcTreeView(m_pcTree);
     m_doc.SetPcListView(m_pcList);
     m_doc.SetDeviceTreeView(m_deviceTree);
@@ -486,8 +488,39 @@ bool CMainFrame::OnUpdateCommand(int id, CommandState& state) {
     }
 }
 
+namespace {
+
+const QString kGeometryKey = QStringLiteral("Window/Geometry");
+const QString kStateKey = QStringLiteral("Window/State");
+const QString kRowsKey = QStringLiteral("Window/Rows");
+const QString kColumnsKey = QStringLiteral("Window/Columns");
+
+}  // namespace
+
+void CMainFrame::RestoreLayout() {
+    const QSettings profile = ProgramProfile();
+    // Qt moves a window whose screen is gone onto one that is there.
+    restoreGeometry(profile.value(kGeometryKey).toByteArray());
+    restoreState(profile.value(kStateKey).toByteArray());
+    m_rows->restoreState(profile.value(kRowsKey).toByteArray());
+    // The two rows share their column split.
+    const QByteArray columns = profile.value(kColumnsKey).toByteArray();
+    m_topRow->restoreState(columns);
+    m_bottomRow->restoreState(columns);
+}
+
+void CMainFrame::SaveLayout() const {
+    QSettings profile = ProgramProfile();
+    profile.setValue(kGeometryKey, saveGeometry());
+    profile.setValue(kStateKey, saveState());
+    profile.setValue(kRowsKey, m_rows->saveState());
+    profile.setValue(kColumnsKey, m_topRow->saveState());
+    m_doc.SaveListSettings();
+}
+
 void CMainFrame::closeEvent(QCloseEvent* event) {
     if (!OperationRunning()) {
+        SaveLayout();
         event->accept();
         return;
     }

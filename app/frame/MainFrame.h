@@ -219,6 +219,9 @@ protected:
 
 private:
     void CreateMenus();
+    // The window's place, its splits and the lists' views, as the profile keeps them.
+    void RestoreLayout();
+    void SaveLayout() const;
     void OpenContextMenuOfFocus();
     void CreateToolBar();
     void CreateStateWindow();
@@ -247,6 +250,7 @@ public:
         int followUp = 0;
         QString pcFolder;      // the folder of an upload's last file
         QString targetFolder;  // the folder that received the last file, either side
+        int files = 0;         // how many arrived
         QString note;          // what a download left out, told when it has finished
     };
 
@@ -258,6 +262,9 @@ private:
     void ShowUploadedPcFolder(const QString& folder);
     // The folder to re-list after a batch: the current tree node's; empty when there is none.
     QString CurrentDeviceFolder() const;
+    // Once an operation has ended, the list shows the tree's current folder, also when that
+    // node was chosen while the operation ran.
+    void ShowTreeFolder();
     void FinishDelete();
     void TickFormat();
     void TickFolder();

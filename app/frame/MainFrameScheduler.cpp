@@ -53,10 +53,9 @@ QString LastTargetFolder(const CMainFrame& frame) {
 
 // The desktop hears of a batch that ended while the user was elsewhere, with the folder that
 // received its last file.
-void NotifyTransferEnd(const CMainFrame& frame, const CMainFrame::FinishedBatch& batch,
-                       BatchEnd end) {
+void NotifyTransferEnd(CMainFrame& frame, const CMainFrame::FinishedBatch& batch, BatchEnd end) {
     if (!batch.targetFolder.isEmpty()) {
-        NotifyBatchEnded(frame, batch.upload, end, batch.targetFolder);
+        NotifyBatchEnded(frame, batch.upload, end, batch.files, batch.targetFolder);
     }
 }
 
@@ -226,6 +225,7 @@ bool CMainFrame::InstallingSystem() const {
 }
 
 void CMainFrame::OnTimerTick() {
+    const bool wasRunning = OperationRunning();
     switch (m_nPendingOp) {
         case kFormat:
             TickFormat();
@@ -249,7 +249,20 @@ void CMainFrame::OnTimerTick() {
     }
     if (m_bQuitWhenStepEnds && !OperationRunning()) {
         close();
+        return;
     }
+    if (wasRunning && !OperationRunning()) {
+        ShowTreeFolder();
+    }
+}
+
+void CMainFrame::ShowTreeFolder() {
+    const QString folder = CurrentDeviceFolder();
+    if (folder.isEmpty() || !MayUseDevice() ||
+        folder.compare(m_doc.GetDevicePath(), Qt::CaseInsensitive) == 0) {
+        return;
+    }
+    m_deviceTree->Tree()->ListCurrentNode();
 }
 
 // ---- format -----------------------------------------------------------------------------------
@@ -551,6 +564,8 @@ void CMainFrame::FinishBatch(bool cancelled) {
     end.followUp = m_nFollowUp;
     end.pcFolder = end.upload ? UploadedPcFolder() : QString();
     end.targetFolder = LastTargetFolder(*this);
+    // A stop comes after the file in progress has arrived.
+    end.files = std::min(m_nTransferIndex + (cancelled ? 1 : 0), TransferCount());
     end.note = m_strBatchNote;
     // The installation's last file is in: the quit asked meanwhile comes now, with no word of
     // the success in between.
@@ -803,8 +818,11 @@ void CMainFrame::RunDeleteQueue(int index) {
 
 void CMainFrame::FinishDelete() {
     DeviceFolderTree* tree = m_deviceTree->Tree();
-    const QString folder =
-        m_nDeleteRefresh == 0 ? m_doc.GetDevicePath() : tree->GetNodePath(tree->CurrentNode());
+    // The folder on screen is the tree's: a node chosen while the deletes ran is listed now.
+    QString folder = CurrentDeviceFolder();
+    if (folder.isEmpty() && m_nDeleteRefresh == 0) {
+        folder = m_doc.GetDevicePath();
+    }
     if (!folder.isEmpty()) {
         ListDeviceFolder(folder);
     }

@@ -33,6 +33,8 @@ public:
     virtual void SelectNode(QTreeWidgetItem* node) = 0;
     virtual void SortChildren(QTreeWidgetItem* node) = 0;
     virtual void ReadChildren(QTreeWidgetItem* node) = 0;
+    // Lists the current node's folder as selecting it does.
+    virtual void ListCurrentNode() = 0;
     virtual QTreeWidgetItem* CurrentNode() const = 0;
     virtual QTreeWidgetItem* ActedOnNode() const = 0;
     virtual void BeginLabelEdit(QTreeWidgetItem* node) = 0;

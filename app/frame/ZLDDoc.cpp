@@ -6,10 +6,10 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
-#include <QSettings>
 
 #include "CommandIds.h"
 #include "MainFrame.h"
+#include "ProgramProfile.h"
 #include "RecorderWatcher.h"
 #include "app/paths/FolderRemoval.h"
 #include "app/paths/PathHelpers.h"
@@ -23,20 +23,50 @@ namespace {
 
 const QString kShowHiddenKey = QStringLiteral("Settings/ShowHiddenFiles");
 
-QSettings Profile() {
-    return QSettings(QStringLiteral("KEMO"), QStringLiteral("JOQ File Manager"));
-}
+}  // namespace
+
+namespace {
+
+// Each list's view mode and sort key, as the user left them; out-of-range values (an edited
+// profile) fall back to the defaults.
+struct ListSetting {
+    const char* key;
+    int CZLDDoc::*member;
+    int last;
+};
+const ListSetting kListSettings[] = {
+    {"View/PcViewMode", &CZLDDoc::m_nPcViewMode, 3},
+    {"View/PcSortKey", &CZLDDoc::m_nPcSortKey, 3},
+    {"View/DeviceViewMode", &CZLDDoc::m_nDeviceViewMode, 3},
+    {"View/DeviceSortKey", &CZLDDoc::m_nDeviceSortKey, 2},
+};
 
 }  // namespace
 
 // Hidden entries stay hidden until the user asks, as in other Linux file managers.
-CZLDDoc::CZLDDoc() : m_bShowHidden(Profile().value(kShowHiddenKey, false).toBool()) {}
+CZLDDoc::CZLDDoc() : m_bShowHidden(ProgramProfile().value(kShowHiddenKey, false).toBool()) {
+    const QSettings profile = ProgramProfile();
+    for (const ListSetting& setting : kListSettings) {
+        bool ok = false;
+        const int value = profile.value(QLatin1String(setting.key)).toInt(&ok);
+        if (ok && value >= 0 && value <= setting.last) {
+            this->*setting.member = value;
+        }
+    }
+}
+
+void CZLDDoc::SaveListSettings() const {
+    QSettings profile = ProgramProfile();
+    for (const ListSetting& setting : kListSettings) {
+        profile.setValue(QLatin1String(setting.key), this->*setting.member);
+    }
+}
 
 CZLDDoc::~CZLDDoc() = default;
 
 void CZLDDoc::SetShowHidden(bool show) {
     m_bShowHidden = show;
-    Profile().setValue(kShowHiddenKey, show);
+    ProgramProfile().setValue(kShowHiddenKey, show);
     if (m_pPcTreeView != nullptr) {
         // The tree reads its folders again and lists the selected one.
         m_pPcTreeView->RefreshTree();

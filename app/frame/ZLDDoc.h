@@ -36,6 +36,8 @@ public:
     // Whether the PC side shows hidden (dot) entries; kept in the profile.
     bool ShowHidden() const { return m_bShowHidden; }
     void SetShowHidden(bool show);
+    // Keeps the lists' view modes and sort keys in the profile, for the next start.
+    void SaveListSettings() const;
 
     QString GetPcPath() const { return m_strPcPath; }
     void SetPcPath(const QString& path) { m_strPcPath = path; }

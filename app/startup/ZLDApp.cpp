@@ -2,13 +2,13 @@
 #include "ZLDApp.h"
 
 #include <QDir>
-#include <QSettings>
 
 #include "DropCommands.h"
 #include "QtTranslation.h"
 #include "SingleInstance.h"
 #include "app/frame/CommandIds.h"
 #include "app/frame/MainFrame.h"
+#include "app/frame/ProgramProfile.h"
 #include "app/frame/ZLDDoc.h"
 #include "app/log/LogCategories.h"
 #include "app/paths/PathHelpers.h"
@@ -32,10 +32,6 @@ namespace kemo::app {
 namespace {
 
 constexpr int kRecentFiles = 4;
-
-QSettings Profile() {
-    return QSettings(QStringLiteral("KEMO"), QStringLiteral("JOQ File Manager"));
-}
 
 // The four panes in the frame's rows, PC above, recorder below; each window owns its children.
 void CreatePanes(CMainFrame& frame, CZLDDoc& doc) {
@@ -156,7 +152,7 @@ void CZLDApp::RaiseMainWindow(const QString& activationToken) {
 }
 
 QStringList CZLDApp::RecentFiles() const {
-    QSettings profile = Profile();
+    QSettings profile = ProgramProfile();
     QStringList files;
     for (int i = 1; i <= kRecentFiles; ++i) {
         const QString file =
@@ -175,7 +171,7 @@ void CZLDApp::AddRecentFile(const QString& name) {
     while (files.size() > kRecentFiles) {
         files.removeLast();
     }
-    QSettings profile = Profile();
+    QSettings profile = ProgramProfile();
     for (int i = 0; i < kRecentFiles; ++i) {
         const QString key = QStringLiteral("Recent File List/File%1").arg(i + 1);
         if (i < files.size()) {

@@ -7,7 +7,7 @@
 #include <optional>
 
 #include "KemoctlHarness.h"
-#include "tools/kemoctl/LocaleCodePage.h"
+#include "tools/common/LocaleCodePage.h"
 
 namespace kemo::kemoctl::test {
 namespace {
@@ -27,7 +27,8 @@ std::ostream& operator<<(std::ostream& out, const LocaleCase& c) {
 class LocaleNameTest : public ::testing::TestWithParam<LocaleCase> {};
 
 TEST_P(LocaleNameTest, MapsToTheRecordersCodePage) {
-    EXPECT_EQ(CodePageForLocaleName(GetParam().locale), GetParam().codePage) << GetParam().locale;
+    EXPECT_EQ(tools::CodePageForLocaleName(GetParam().locale), GetParam().codePage)
+        << GetParam().locale;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -44,10 +45,10 @@ INSTANTIATE_TEST_SUITE_P(
         LocaleCase{"kok_IN", 1252}, LocaleCase{"sr_RS", 1252}));
 
 TEST(LocaleVariablesTest, FirstSetVariableDecides) {
-    EXPECT_EQ(CodePageForLocaleVariables("ja_JP", "ko_KR", "ru_RU"), 932);
-    EXPECT_EQ(CodePageForLocaleVariables(nullptr, "ko_KR", "ru_RU"), 949);
-    EXPECT_EQ(CodePageForLocaleVariables("", "", "ru_RU"), 1251);
-    EXPECT_EQ(CodePageForLocaleVariables(nullptr, nullptr, nullptr), 1252);
+    EXPECT_EQ(tools::CodePageForLocaleVariables("ja_JP", "ko_KR", "ru_RU"), 932);
+    EXPECT_EQ(tools::CodePageForLocaleVariables(nullptr, "ko_KR", "ru_RU"), 949);
+    EXPECT_EQ(tools::CodePageForLocaleVariables("", "", "ru_RU"), 1251);
+    EXPECT_EQ(tools::CodePageForLocaleVariables(nullptr, nullptr, nullptr), 1252);
 }
 
 // Sets one environment variable for a test's lifetime.

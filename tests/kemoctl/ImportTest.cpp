@@ -284,8 +284,11 @@ TEST_F(ImportTest, WithoutToTheRecordingsGoToTheConfiguredOrTheMusicFolder) {
 
 TEST_F(ImportTest, ANamedFolderIsImportedAndOneTheRecorderLacksIsAFailure) {
     WriteBytes(AreaD() / "MEMOS" / "X.WAV", PatternBytes(100, 1));
-    const ProcessRun named = ImportHere({"D:\\MEMOS"});
+    WriteBytes(AreaD() / "MEMOS" / "OLD" / "Y.WAV", PatternBytes(100, 2));
+    // A folder named twice, and one inside it, bring each recording once.
+    const ProcessRun named = ImportHere({"D:\\MEMOS", "D:\\MEMOS\\OLD", "D:\\MEMOS"});
     ASSERT_EQ(named.status, 0) << named.err;
+    EXPECT_EQ(FilesBelow(Destination()), (std::vector<std::string>{"D/OLD/Y.WAV", "D/X.WAV"}));
     EXPECT_TRUE(HoldsBytes(Destination() / "D" / "X.WAV", PatternBytes(100, 1)));
 
     const ProcessRun missing = ImportHere({"D:\\NOWHERE"});

@@ -1,22 +1,14 @@
 // SPDX-License-Identifier: MIT
 #include "CommandContext.h"
 
-#include "platform/stack/DeviceRuntime.h"
-
 #include "CommandLine.h"
-#include "DeviceArguments.h"
 #include "ExitStatus.h"
 #include "link/DeviceText.h"
 #include "link/LinkFacade.h"
+#include "tools/common/DeviceArguments.h"
+#include "tools/common/RecorderHost.h"
 
 namespace kemo::kemoctl {
-
-std::string Quoted(std::string_view text) {
-    std::string quoted = "'";
-    quoted += text;
-    quoted += '\'';
-    return quoted;
-}
 
 CommandContext::CommandContext(std::string_view command, std::istream& in, std::ostream& out,
                                std::ostream& err, int codePage, bool stderrIsTerminal, bool quiet)
@@ -109,7 +101,7 @@ std::optional<std::string> CommandContext::ToWirePath(std::string_view utf8) {
 
 std::optional<std::string> CommandContext::ToWireFolder(std::string_view utf8) {
     auto wire = ToWirePath(utf8);
-    if (wire && !EndsWithSeparator(utf8)) {
+    if (wire && !tools::EndsWithSeparator(utf8)) {
         wire->push_back('\\');
     }
     return wire;
@@ -124,21 +116,7 @@ bool CommandContext::Attach() {
         m_attached = true;
         return true;
     }
-    if (status == LinkStatus::SendFailed || !LinkRecorderPresent()) {
-        // The channel would not open: nothing of the recorder's class is present, or a
-        // recorder is there but cannot be used.
-        const stack::DeviceRuntime& runtime = stack::DeviceRuntime::Instance();
-        if (const std::string problem = runtime.RecorderProblem(); !problem.empty()) {
-            Fail("no recorder attached that can be used: " + problem);
-        } else if (!runtime.DriverProblem().empty()) {
-            Fail("no recorder attached: " + runtime.DriverProblem());
-        } else {
-            Fail("no recorder attached");
-        }
-    } else {
-        Fail("no recorder attached that completes the handshake: " + std::string(Describe(status)) +
-             " (status " + std::to_string(ToInt(status)) + ")");
-    }
+    Fail(tools::AttachProblem(status));
     return false;
 }
 

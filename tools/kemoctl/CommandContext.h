@@ -12,6 +12,7 @@
 
 #include "RecorderResultText.h"
 #include "link/LinkStatus.h"
+#include "tools/common/RecorderHost.h"
 
 namespace kemo::kemoctl {
 
@@ -81,7 +82,6 @@ private:
     bool m_attached = false;
 };
 
-// 'TEXT' as failure lines show a name.
-std::string Quoted(std::string_view text);
+using tools::Quoted;
 
 }  // namespace kemo::kemoctl

@@ -2,10 +2,9 @@
 #include "CommandLine.h"
 
 #include <algorithm>
-#include <charconv>
 #include <string_view>
 
-#include "link/DeviceText.h"
+#include "tools/common/RecorderOptions.h"
 
 namespace kemo::kemoctl {
 namespace {
@@ -67,21 +66,6 @@ const OptionSpec* FindShort(char name) {
         }
     }
     return nullptr;
-}
-
-std::optional<int> ParseCodePage(const std::string& text) {
-    int value = 0;
-    const char* end = text.data() + text.size();
-    const auto [stop, error] = std::from_chars(text.data(), end, value);
-    if (error != std::errc() || stop != end || value <= 0) {
-        return std::nullopt;
-    }
-    // The text layer knows which code pages it can convert: an empty text tells without
-    // converting anything.
-    if (!ToDeviceText("", value)) {
-        return std::nullopt;
-    }
-    return value;
 }
 
 // "  --emulated DIR" or "  -q, --quiet", padded to the column of the help texts.
@@ -247,7 +231,7 @@ private:
                 m_line.traceFile = value;
                 break;
             case OptionId::CodePage:
-                m_line.codePage = ParseCodePage(value);
+                m_line.codePage = tools::ParseCodePage(value);
                 if (!m_line.codePage) {
                     m_error = "unsupported code page '" + value + "'";
                     return false;

@@ -1,15 +1,15 @@
 // SPDX-License-Identifier: MIT
 // df: the capacity of one storage area.
 #include "Commands.h"
-#include "DeviceArguments.h"
 #include "ExitStatus.h"
 #include "JsonWriter.h"
 #include "link/LinkFacade.h"
+#include "tools/common/DeviceArguments.h"
 
 namespace kemo::kemoctl {
 
 int RunDf(CommandContext& context, CommandArguments arguments) {
-    const auto area = ParseArea(arguments[0]);
+    const auto area = tools::ParseArea(arguments[0]);
     if (!area) {
         return context.UsageError("unknown area " + Quoted(arguments[0]) + " (C or D)");
     }

@@ -3,15 +3,15 @@
 #include <string>
 
 #include "Commands.h"
-#include "DeviceArguments.h"
 #include "ExitStatus.h"
-#include "PendingRequest.h"
 #include "link/LinkFacade.h"
+#include "tools/common/DeviceArguments.h"
+#include "tools/common/PendingRequest.h"
 
 namespace kemo::kemoctl {
 
 int RunFormat(CommandContext& context, CommandArguments arguments) {
-    const auto area = ParseArea(arguments[0]);
+    const auto area = tools::ParseArea(arguments[0]);
     if (!area) {
         return context.UsageError("unknown area " + Quoted(arguments[0]) + " (C or D)");
     }
@@ -26,7 +26,7 @@ int RunFormat(CommandContext& context, CommandArguments arguments) {
     if (!context.Attach()) {
         return kExitFailure;
     }
-    if (const LinkStatus status = FinishPending(LinkFormat(*area, 0, wireLabel));
+    if (const LinkStatus status = tools::FinishPending(LinkFormat(*area, 0, wireLabel));
         status != LinkStatus::Ok) {
         return context.FailLink(arguments[0], status);
     }

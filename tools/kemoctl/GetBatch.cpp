@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "Commands.h"
-#include "DeviceArguments.h"
 #include "DeviceFolder.h"
 #include "ExitStatus.h"
 #include "FileTransfer.h"
@@ -17,6 +16,7 @@
 #include "RecorderResultText.h"
 #include "TransferBatch.h"
 #include "link/DeviceText.h"
+#include "tools/common/DeviceArguments.h"
 
 namespace kemo::kemoctl {
 namespace {
@@ -53,7 +53,7 @@ public:
             return true;
         }
         std::string shownPath = shown;
-        while (EndsWithSeparator(shownPath)) {
+        while (tools::EndsWithSeparator(shownPath)) {
             shownPath.pop_back();
         }
         return AddItem(*item, std::string(folder), shownPath, into);
@@ -67,7 +67,7 @@ private:
     bool AddItem(const DeviceItem& item, const std::string& wireFolder, const std::string& shown,
                  const fs::path& into) {
         const std::string name = EscapedBytesAsHex(FromDeviceName(item.name, m_context.CodePage()));
-        if (!IsBareName(name)) {
+        if (!tools::IsBareName(name)) {
             m_batch.LeaveOut(shown, "a name that could leave its folder on the PC");
             return true;
         }

@@ -11,7 +11,6 @@
 #include "ExitStatus.h"
 #include "ImportNotice.h"
 #include "ImportOptions.h"
-#include "PendingRequest.h"
 #include "ProgressBar.h"
 #include "import/ImportFolders.h"
 #include "import/ImportRecord.h"
@@ -20,6 +19,7 @@
 #include "import/RecordingPlacement.h"
 #include "import/RecordingScan.h"
 #include "link/LinkFacade.h"
+#include "tools/common/PendingRequest.h"
 
 namespace kemo::kemoctl {
 namespace {
@@ -98,7 +98,7 @@ int DeleteImported(CommandContext& context, std::span<const Recording> imported,
         return kExitSuccess;
     }
     for (const Recording& recording : imported) {
-        if (const LinkStatus status = FinishPending(LinkDeleteFile(recording.wirePath));
+        if (const LinkStatus status = tools::FinishPending(LinkDeleteFile(recording.wirePath));
             status != LinkStatus::Ok) {
             return context.FailLink(recording.shownPath, status, RecorderSubject::File);
         }

@@ -1,43 +1,14 @@
 // SPDX-License-Identifier: MIT
 #include "KemoctlRunner.h"
 
-#include <filesystem>
-#include <fstream>
-#include <optional>
-#include <system_error>
-
 #include "CommandContext.h"
 #include "CommandLine.h"
 #include "ExitStatus.h"
-#include "LinkSession.h"
-#include "LocaleCodePage.h"
-#include "link/ChannelTrace.h"
-#include "link/DeviceText.h"
-#include "platform/stack/DeviceRuntime.h"
-#include "recorder/EmulatedRecorderInterface.h"
-#include "recorder/RecorderConfig.h"
+#include "tools/common/LinkSession.h"
+#include "tools/common/LocaleCodePage.h"
+#include "tools/common/RecorderHost.h"
 
 namespace kemo::kemoctl {
-namespace {
-
-// DIR itself must be there: a mistyped folder is refused, not made. DIR/C is the recorder's
-// built-in memory and always there; DIR/D is the SD card, present only when the user made it,
-// so it is never created here.
-bool PrepareEmulatedRoot(const std::filesystem::path& root, std::ostream& err) {
-    std::error_code error;
-    if (!std::filesystem::is_directory(root, error)) {
-        err << "kemoctl: " << Quoted(root.string()) << ": no such folder\n";
-        return false;
-    }
-    std::filesystem::create_directories(root / "C", error);
-    if (error) {
-        err << "kemoctl: " << Quoted((root / "C").string()) << ": " << error.message() << '\n';
-        return false;
-    }
-    return true;
-}
-
-}  // namespace
 
 int RunKemoctl(std::span<const std::string> arguments, std::istream& in, std::ostream& out,
                std::ostream& err, bool stderrIsTerminal) {
@@ -56,36 +27,14 @@ int RunKemoctl(std::span<const std::string> arguments, std::istream& in, std::os
         return kExitSuccess;
     }
 
-    const int codePage = line.codePage.value_or(CodePageFromEnvironment());
-    SetWireCodePage(codePage);
-    // The device stack comes up first: it loads the driver and finds attached recorders.
-    stack::DeviceRuntime::Instance();
-
-    // Declared in this order so they end in reverse: the link closes (and the trace sees it),
-    // the trace stops and is written out, and only then does the recorder go away.
-    std::optional<recorder::AttachedRecorder> attached;
-    if (line.emulatedRoot) {
-        if (!PrepareEmulatedRoot(*line.emulatedRoot, err)) {
-            return kExitFailure;
-        }
-        attached.emplace(recorder::OpenRecorderConfig(*line.emulatedRoot, codePage));
+    const int codePage = line.codePage.value_or(tools::CodePageFromEnvironment());
+    tools::RecorderHost host("kemoctl");
+    if (!host.Start({line.emulatedRoot, line.traceFile, line.codePage}, codePage, err)) {
+        return kExitFailure;
     }
-    std::ofstream traceFile;
-    std::optional<ChannelTraceWriter> traceWriter;
-    std::optional<ScopedChannelObserver> observing;
-    if (line.traceFile) {
-        traceFile.open(*line.traceFile, std::ios::out | std::ios::trunc | std::ios::binary);
-        if (!traceFile) {
-            err << "kemoctl: " << Quoted(*line.traceFile) << ": cannot write the trace file\n";
-            return kExitFailure;
-        }
-        traceWriter.emplace(traceFile);
-        observing.emplace(*traceWriter);
-    }
-
     int status = kExitFailure;
     {
-        const LinkSession session;
+        const tools::LinkSession session;
         CommandContext context(line.command->name, in, out, err, codePage, stderrIsTerminal,
                                line.quiet);
         context.SetJson(line.json);
@@ -94,15 +43,10 @@ int RunKemoctl(std::span<const std::string> arguments, std::istream& in, std::os
         context.SetRecursive(line.recursive);
         status = line.command->run(context, line.arguments);
     }
-    observing.reset();
-    if (traceFile.is_open()) {
-        // Closed here rather than at the end of scope, so that a failing close is reported.
-        traceFile.close();
-        // A failed command has already said why; its one line stays the only one.
-        if (!traceFile && status == kExitSuccess) {
-            err << "kemoctl: " << Quoted(*line.traceFile) << ": writing the trace failed\n";
-            return kExitFailure;
-        }
+    // A failed command has already said why; its one line stays the only one.
+    if (!host.FinishTrace() && status == kExitSuccess) {
+        err << host.TraceFailure();
+        return kExitFailure;
     }
     return status;
 }

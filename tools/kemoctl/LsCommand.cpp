@@ -9,12 +9,12 @@
 #include <vector>
 
 #include "Commands.h"
-#include "DeviceArguments.h"
 #include "ExitStatus.h"
 #include "JsonWriter.h"
 #include "link/DeviceText.h"
 #include "link/LinkFacade.h"
 #include "link/ListingFormat.h"
+#include "tools/common/DeviceArguments.h"
 
 namespace kemo::kemoctl {
 namespace {
@@ -92,7 +92,7 @@ int PrintListing(CommandContext& context, std::string_view folder,
             continue;
         }
         const std::string name = EscapedBytesAsHex(FromDeviceName(record.name, context.CodePage()));
-        if (!IsBareName(name)) {
+        if (!tools::IsBareName(name)) {
             ++unsafe;
             continue;
         }

@@ -2,8 +2,8 @@
 // mkdir: makes one folder.
 #include "Commands.h"
 #include "ExitStatus.h"
-#include "PendingRequest.h"
 #include "link/LinkFacade.h"
+#include "tools/common/PendingRequest.h"
 
 namespace kemo::kemoctl {
 
@@ -15,7 +15,7 @@ int RunMkdir(CommandContext& context, CommandArguments arguments) {
     if (!context.Attach()) {
         return kExitFailure;
     }
-    if (const LinkStatus status = FinishPending(LinkMakeFolder(*wireFolder));
+    if (const LinkStatus status = tools::FinishPending(LinkMakeFolder(*wireFolder));
         status != LinkStatus::Ok) {
         return context.FailLink(arguments[0], status, RecorderSubject::NewEntry);
     }

@@ -9,16 +9,16 @@
 #include <vector>
 
 #include "Commands.h"
-#include "DeviceArguments.h"
 #include "DeviceFolder.h"
 #include "ExitStatus.h"
 #include "FileTransfer.h"
-#include "PendingRequest.h"
 #include "RecorderResultText.h"
 #include "TransferBatch.h"
 #include "link/DeviceText.h"
 #include "link/LinkFacade.h"
 #include "link/ListedNames.h"
+#include "tools/common/DeviceArguments.h"
+#include "tools/common/PendingRequest.h"
 
 namespace kemo::kemoctl {
 namespace {
@@ -123,7 +123,7 @@ private:
     // The wire form of a PC name, or nothing after leaving the entry out.
     std::optional<std::string> WireName(const fs::path& pcPath) {
         const std::string name = pcPath.filename().string();
-        if (!IsValidUtf8(name) || !IsBareName(name)) {
+        if (!IsValidUtf8(name) || !tools::IsBareName(name)) {
             m_batch.LeaveOut(pcPath.string(), "the recorder cannot hold this name");
             return std::nullopt;
         }
@@ -278,7 +278,8 @@ int RunPutBatch(CommandContext& context, CommandArguments arguments) {
     }
     TransferBatch batch(context, "sent");
     PutPlanner planner(context, batch);
-    if (!planner.AddTarget(EndsWithSeparator(target) ? target : target + "\\", *wireTarget)) {
+    if (!planner.AddTarget(tools::EndsWithSeparator(target) ? target : target + "\\",
+                           *wireTarget)) {
         return kExitFailure;
     }
     for (const std::string& source : sources) {
@@ -293,7 +294,7 @@ int RunPutBatch(CommandContext& context, CommandArguments arguments) {
         return batch.RefuseExisting();
     }
     for (const PlannedFolder& folder : planner.Folders()) {
-        if (const LinkStatus status = FinishPending(LinkMakeFolder(folder.wire));
+        if (const LinkStatus status = tools::FinishPending(LinkMakeFolder(folder.wire));
             status != LinkStatus::Ok) {
             context.FailLink(folder.shown, status, RecorderSubject::NewEntry);
             return batch.Finish(true);

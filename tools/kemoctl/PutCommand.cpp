@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "Commands.h"
-#include "DeviceArguments.h"
 #include "DeviceFolder.h"
 #include "ExitStatus.h"
 #include "FileTransfer.h"
@@ -19,11 +18,12 @@
 #include "link/DeviceText.h"
 #include "link/LinkFacade.h"
 #include "link/ListedNames.h"
+#include "tools/common/DeviceArguments.h"
 
 namespace kemo::kemoctl {
 
 int RunPut(CommandContext& context, CommandArguments arguments) {
-    if (arguments.size() > 2 || context.Recursive() || EndsWithSeparator(arguments.back())) {
+    if (arguments.size() > 2 || context.Recursive() || tools::EndsWithSeparator(arguments.back())) {
         return RunPutBatch(context, arguments);
     }
     std::string pcPath = arguments[0];

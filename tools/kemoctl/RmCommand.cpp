@@ -3,8 +3,8 @@
 #include "Commands.h"
 #include "ExitStatus.h"
 #include "ParentListing.h"
-#include "PendingRequest.h"
 #include "link/LinkFacade.h"
+#include "tools/common/PendingRequest.h"
 
 namespace kemo::kemoctl {
 
@@ -18,7 +18,7 @@ int RunRm(CommandContext& context, CommandArguments arguments) {
     }
     // The entry goes back under the bytes the recorder lists it by, not a cut of them.
     ListParentFolder(*wireFile);
-    if (const LinkStatus status = FinishPending(LinkDeleteFile(*wireFile));
+    if (const LinkStatus status = tools::FinishPending(LinkDeleteFile(*wireFile));
         status != LinkStatus::Ok) {
         return context.FailLink(arguments[0], status, RecorderSubject::File);
     }

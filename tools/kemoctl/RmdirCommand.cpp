@@ -5,8 +5,8 @@
 #include "Commands.h"
 #include "ExitStatus.h"
 #include "ParentListing.h"
-#include "PendingRequest.h"
 #include "link/LinkFacade.h"
+#include "tools/common/PendingRequest.h"
 
 namespace kemo::kemoctl {
 
@@ -22,7 +22,7 @@ int RunRmdir(CommandContext& context, CommandArguments arguments) {
     }
     // The entry goes back under the bytes the recorder lists it by, not a cut of them.
     ListParentFolder(*wireFolder);
-    if (const LinkStatus status = FinishPending(LinkDeleteFolder(*wireFolder, true));
+    if (const LinkStatus status = tools::FinishPending(LinkDeleteFolder(*wireFolder, true));
         status != LinkStatus::Ok) {
         return context.FailLink(arguments[0], status, RecorderSubject::Folder);
     }

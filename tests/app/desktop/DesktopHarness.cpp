@@ -46,6 +46,13 @@ void DesktopTest::Start(int languageId, const StartOptions& options) {
     ASSERT_TRUE(m_app->InitInstance(options)) << m_app->StartError().toStdString();
 }
 
+void DesktopTest::Restart(int languageId) {
+    ASSERT_TRUE(Frame().close());
+    m_app.reset();
+    LinkHandshake();
+    Start(languageId);
+}
+
 bool DesktopTest::RunScheduler(int maxTicks) {
     for (int tick = 0; tick < maxTicks && Frame().TimerActive(); ++tick) {
         m_clock.Advance(static_cast<std::uint32_t>(Frame().TimerInterval()));

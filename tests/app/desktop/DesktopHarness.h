@@ -25,6 +25,8 @@ public:
     // Copies the language's file into the working directory and starts the program.
     void Start(int languageId) { Start(languageId, TestOptions()); }
     void Start(int languageId, const StartOptions& options);
+    // Ends the program as a user does (its window closed) and starts it again.
+    void Restart(int languageId);
     // A fresh CZLDApp in the same language and working directory, not started.
     std::unique_ptr<CZLDApp> MakeApp(int languageId) const;
     // No loading window, a marker of this test's own, the emulated recorder in ROOT/recorder.

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QDBusConnection>
+#include <QDBusMessage>
 #include <QObject>
 #include <QProcess>
 #include <QTest>
@@ -23,6 +24,7 @@ struct Notification {
     QString icon;
     QString summary;
     QString body;
+    QStringList actions;
     QVariantMap hints;
 };
 
@@ -34,8 +36,8 @@ public:
 
 public slots:
     uint Notify(const QString& application, uint, const QString& icon, const QString& summary,
-                const QString& body, const QStringList&, const QVariantMap& hints, int) {
-        shown.push_back({application, icon, summary, body, hints});
+                const QString& body, const QStringList& actions, const QVariantMap& hints, int) {
+        shown.push_back({application, icon, summary, body, actions, hints});
         return static_cast<uint>(shown.size());
     }
 };
@@ -95,6 +97,15 @@ protected:
 
     std::vector<Notification>& Shown() { return m_fake.shown; }
 
+    // The user chooses an action of notification id, as the desktop reports it.
+    void ChooseAction(uint id, const QString& action) {
+        QDBusMessage chosen = QDBusMessage::createSignal(
+            QStringLiteral("/org/freedesktop/Notifications"),
+            QStringLiteral("org.freedesktop.Notifications"), QStringLiteral("ActionInvoked"));
+        chosen << id << action;
+        ASSERT_TRUE(QDBusConnection(kServiceConnection).send(chosen));
+    }
+
     const QString kServiceConnection = QStringLiteral("kemo-test-notification-service");
     const QString kProgramConnection = QStringLiteral("kemo-test-notification-program");
     QProcess m_daemon;
@@ -112,8 +123,14 @@ TEST_F(NotificationTest, ADownloadEndingBehindAnotherWindowIsTold) {
     ASSERT_TRUE(QTest::qWaitFor([this] { return !Shown().empty(); }));
     ASSERT_EQ(Shown().size(), 1u);
     EXPECT_EQ(Shown()[0].summary, QStringLiteral("녹음기로 다운로드를 마쳤습니다"));
-    EXPECT_EQ(Shown()[0].body, QStringLiteral("C:\\VOICE"));
+    EXPECT_EQ(Shown()[0].body, QStringLiteral("파일 1개 → C:\\VOICE"));
     EXPECT_EQ(Shown()[0].application, Frame().windowTitle());
+    EXPECT_EQ(Shown()[0].actions,
+              (QStringList{QStringLiteral("open"), QStringLiteral("KEMO 창 보기")}));
+
+    // Its action brings KEMO's window, which shows the recorder, to the front.
+    ASSERT_NO_FATAL_FAILURE(ChooseAction(1, QStringLiteral("open")));
+    EXPECT_TRUE(QTest::qWaitForWindowActive(&Frame()));
 }
 
 TEST_F(NotificationTest, AnUploadIsToldWithThePcFolder) {
@@ -122,16 +139,29 @@ TEST_F(NotificationTest, AnUploadIsToldWithThePcFolder) {
     ASSERT_NO_FATAL_FAILURE(LookElsewhere());
     fs::create_directories(Root() / "pc");
 
+    WriteBytes(Root() / "recorder" / "C" / "note.wav", PatternBytes(1500, 4));
     ASSERT_TRUE(Frame().QueueTransfer(QString::fromStdString((Root() / "pc" / "memo.wav").string()),
                                       QStringLiteral("C:\\memo.wav"), 2000));
+    ASSERT_TRUE(Frame().QueueTransfer(QString::fromStdString((Root() / "pc" / "note.wav").string()),
+                                      QStringLiteral("C:\\note.wav"), 1500));
+    QStringList opened;
+    SetFolderOpener([&opened](const QString& folder) { opened << folder; });
     Frame().m_nPendingOp = kUploadOp;
     Frame().OpenProgressWindow(kUploadOp);
     Frame().TransferNext(Frame().m_nTransferIndex);
     ASSERT_TRUE(RunScheduler());
 
     ASSERT_TRUE(QTest::qWaitFor([this] { return !Shown().empty(); }));
+    const QString pc = QString::fromStdString((Root() / "pc").string());
     EXPECT_EQ(Shown()[0].summary, QStringLiteral("Upload to the PC finished"));
-    EXPECT_EQ(Shown()[0].body, QString::fromStdString((Root() / "pc").string()));
+    EXPECT_EQ(Shown()[0].body, QStringLiteral("2 files to ") + pc);
+    EXPECT_EQ(Shown()[0].actions,
+              (QStringList{QStringLiteral("open"), QStringLiteral("Open Folder")}));
+
+    ASSERT_NO_FATAL_FAILURE(ChooseAction(1, QStringLiteral("open")));
+    ASSERT_TRUE(QTest::qWaitFor([&opened] { return !opened.isEmpty(); }));
+    SetFolderOpener([](const QString&) {});
+    EXPECT_EQ(opened, QStringList{pc});
 }
 
 TEST_F(NotificationTest, NothingIsToldWhileTheWindowIsActive) {
@@ -148,7 +178,28 @@ TEST_F(NotificationTest, NothingIsToldWhileTheWindowIsActive) {
 
     ASSERT_TRUE(QTest::qWaitFor([this] { return !Shown().empty(); }));
     ASSERT_EQ(Shown().size(), 1u);
-    EXPECT_EQ(Shown()[0].body, QStringLiteral("C:\\B"));
+    EXPECT_EQ(Shown()[0].body, QStringLiteral("1 file to C:\\B"));
+}
+
+TEST_F(NotificationTest, AnImportIsToldWithItsCountAndItsActionOpensTheFolder) {
+    ASSERT_NO_FATAL_FAILURE(Start(1033));
+    QStringList opened;
+    SetFolderOpener([&opened](const QString& folder) { opened << folder; });
+    const QString folder = QString::fromStdString((Root() / "Recordings").string());
+
+    NotifyRecordingsImported(Frame(), 3, folder);
+    NotifyRecordingsImported(Frame(), 1, QStringLiteral("/elsewhere"));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return Shown().size() == 2; }));
+    EXPECT_EQ(Shown()[0].summary, QStringLiteral("3 new recordings imported"));
+    EXPECT_EQ(Shown()[1].summary, QStringLiteral("1 new recording imported"));
+    EXPECT_EQ(Shown()[0].body, folder);
+    EXPECT_EQ(Shown()[0].actions,
+              (QStringList{QStringLiteral("open"), QStringLiteral("Open Folder")}));
+
+    ASSERT_NO_FATAL_FAILURE(ChooseAction(1, QStringLiteral("open")));
+    ASSERT_TRUE(QTest::qWaitFor([&opened] { return !opened.isEmpty(); }));
+    SetFolderOpener([](const QString&) {});
+    EXPECT_EQ(opened, QStringList{folder});
 }
 
 TEST_F(DesktopTest, WithoutABusABatchEndsAsItWould) {

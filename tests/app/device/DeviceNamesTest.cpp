@@ -108,7 +108,9 @@ protected:
         WriteBytes(AreaD() / "VOICE" / "\xE8\xA1\xA8..", "up");
         WriteBytes(AreaD() / "VOICE" / "a.wav", "a");
         ASSERT_NO_FATAL_FAILURE(StartProgram());
-        Frame().ListDeviceFolder(QStringLiteral("D:\\VOICE"));
+        Top(1)->setExpanded(true);  // as the user opens the card to reach its folder
+        Tree().setCurrentItem(Child(Top(1), QStringLiteral("VOICE")));
+        ASSERT_EQ(Doc().GetDevicePath(), QStringLiteral("D:\\VOICE"));
     }
 
     const std::string m_hyou = PatternBytes(3000, 4);

@@ -5,7 +5,7 @@
 
 #include <string_view>
 
-namespace kemo::kemoctl {
+namespace kemo::tools {
 
 // A locale name such as "ko_KR.UTF-8" or "pl_PL@euro"; anything unknown gives 1252.
 int CodePageForLocaleName(std::string_view localeName);
@@ -16,4 +16,4 @@ int CodePageForLocaleVariables(const char* lcAll, const char* lcMessages, const 
 
 int CodePageFromEnvironment();
 
-}  // namespace kemo::kemoctl
+}  // namespace kemo::tools

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <utility>
 
-namespace kemo::kemoctl {
+namespace kemo::tools {
 namespace {
 
 constexpr int kDefaultCodePage = 1252;
@@ -75,4 +75,4 @@ int CodePageFromEnvironment() {
                                       std::getenv("LANG"));
 }
 
-}  // namespace kemo::kemoctl
+}  // namespace kemo::tools

@@ -4,7 +4,7 @@
 #include "link/LinkFacade.h"
 #include "platform/Clock.h"
 
-namespace kemo::kemoctl {
+namespace kemo::tools {
 namespace {
 
 constexpr std::uint32_t kPollPauseMs = 20;
@@ -20,4 +20,4 @@ LinkStatus FinishPending(LinkStatus started) {
     return status;
 }
 
-}  // namespace kemo::kemoctl
+}  // namespace kemo::tools

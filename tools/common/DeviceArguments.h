@@ -9,7 +9,7 @@
 
 #include "link/LinkTypes.h"
 
-namespace kemo::kemoctl {
+namespace kemo::tools {
 
 // "C", "C:" or "C:\" (either case) and the same for D.
 std::optional<DeviceArea> ParseArea(std::string_view text);
@@ -22,4 +22,4 @@ bool EndsWithSeparator(std::string_view utf8Path);
 // character. Checked on UTF-8, where every byte of a multi-byte character is >= 0x80.
 bool IsBareName(std::string_view utf8Name);
 
-}  // namespace kemo::kemoctl
+}  // namespace kemo::tools

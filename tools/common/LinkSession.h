@@ -3,7 +3,7 @@
 
 #include "link/DeviceLink.h"
 
-namespace kemo::kemoctl {
+namespace kemo::tools {
 
 // Leaves the process-wide link as a fresh process finds it: no transfer, channel closed.
 // Pending and staged calls keep the channel open, so a command never closes it itself.
@@ -19,4 +19,4 @@ public:
     LinkSession& operator=(const LinkSession&) = delete;
 };
 
-}  // namespace kemo::kemoctl
+}  // namespace kemo::tools

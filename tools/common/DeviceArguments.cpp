@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "DeviceArguments.h"
 
-namespace kemo::kemoctl {
+namespace kemo::tools {
 
 std::optional<DeviceArea> ParseArea(std::string_view text) {
     if (text.empty() || text.size() > 3) {
@@ -42,4 +42,4 @@ bool IsBareName(std::string_view utf8Name) {
     return true;
 }
 
-}  // namespace kemo::kemoctl
+}  // namespace kemo::tools
