@@ -127,6 +127,9 @@ public:
     std::uint64_t m_nTransferTotal = 0;
     // Told once a batch has gone through (what it left out); dropped with the queue.
     QString m_strBatchNote;
+    // The upload goes into a folder of KEMO's own that another program takes the files from:
+    // the PC side does not go there and the desktop hears nothing of it. Dropped at its end.
+    bool m_bUploadOutOfSight = false;
     std::vector<QString> m_aDeletePath;
     std::vector<int> m_abDeleteIsFolder;
     int m_nDeleteIndex = 0;
@@ -221,6 +224,11 @@ public:
     std::optional<std::string> ToWire(const QString& path);
     // The box that says the recorder's code page cannot hold the path.
     void ShowNameNotSendable(const QString& path);
+
+signals:
+    // The running operation has ended, its window closed and the door open again (what it
+    // shows at its end follows in the same step).
+    void OperationEnded();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
