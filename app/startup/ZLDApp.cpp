@@ -114,8 +114,12 @@ bool CZLDApp::InitInstance(const StartOptions& options) {
         qCDebug(UiLog).noquote() << "emulated recorder in"
                                  << QString::fromStdString(options.emulatedRecorder->string());
         std::filesystem::create_directories(*options.emulatedRecorder / "C", error);
+        std::string problem;
         m_recorder = std::make_unique<recorder::AttachedRecorder>(
-            recorder::OpenRecorderConfig(*options.emulatedRecorder, WireCodePage()));
+            recorder::OpenRecorderConfig(*options.emulatedRecorder, WireCodePage(), &problem));
+        if (!problem.empty()) {
+            qCWarning(UiLog).noquote() << QString::fromStdString(problem);
+        }
     }
 
     m_doc = std::make_unique<CZLDDoc>();
