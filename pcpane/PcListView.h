@@ -70,6 +70,7 @@ private:
     void RelistKeeping(const QString& name);
     int RowOf(const QString& name) const;
     void Refill();
+    void FitTypeColumn();
 
     CMainFrame& m_frame;
     CZLDDoc& m_doc;

@@ -13,6 +13,7 @@
 #include "RecorderWatcher.h"
 #include "app/paths/FolderRemoval.h"
 #include "app/paths/PathHelpers.h"
+#include "app/texts/PcTypeName.h"
 #include "app/texts/Texts.h"
 #include "app/windows/MessageBox.h"
 #include "link/LinkFacade.h"
@@ -97,7 +98,7 @@ void CZLDDoc::ReadPcFolder(const QString& folder) {
         if (entry.isFolder) {
             entry.type = Text("FILE_ETC", "IDS_FILE_FOLDER");
         } else {
-            entry.type = info.suffix() + QStringLiteral(" File");
+            entry.type = PcFileTypeName(entry.name);
             entry.size = static_cast<std::uint32_t>(
                 std::min<qint64>(info.size(), std::numeric_limits<std::uint32_t>::max()));
         }
