@@ -439,6 +439,12 @@ void CTmListView::OnItemChanged(QStandardItem* item) {
         editAgain();
         return;
     }
+    if (NameRefusedByRecorder(typed)) {
+        ShowMessageBox(this, QStringLiteral("KEMO"),
+                       Text("LOADSTRING", "IDS_MSG_NAME_NOT_STORABLE"), BoxIcon::Stop);
+        editAgain();
+        return;
+    }
     if (!oldName.contains(QLatin1Char(':'))) {
         // The device keeps the name cut to its length: that is the name that must be free.
         const QString sent = NameAsSent(typed);
@@ -693,7 +699,9 @@ bool CTmListView::OnUpdateCommand(int id, CommandState& state) {
     const auto selected = SelectedEntries();
     switch (id) {
         case cmd::kFolderNew:
-            state.enabled = m_frame.m_bConnected == 1 && selected.empty() && idle;
+            // As in a file manager, a selection does not stand in the way: the folder is made
+            // in the folder shown.
+            state.enabled = m_frame.m_bConnected == 1 && idle;
             return true;
         case cmd::kFileRename:
             state.enabled = selected.size() == 1 && idle;

@@ -423,6 +423,12 @@ void CDeviceTreeCtrl::OnEditFinished(QTreeWidgetItem* node, const QString& text)
         BeginLabelEdit(FindNodeByPath(path));
         return;
     }
+    if (NameRefusedByRecorder(text)) {
+        ShowMessageBox(this, QStringLiteral("KEMO"),
+                       Text("LOADSTRING", "IDS_MSG_NAME_NOT_STORABLE"), BoxIcon::Stop);
+        BeginLabelEdit(FindNodeByPath(path));
+        return;
+    }
     if (!m_frame.MayUseDevice()) {
         return;
     }

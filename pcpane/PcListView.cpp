@@ -562,8 +562,9 @@ bool CPcListView::OnUpdateCommand(int id, CommandState& state) {
             state.enabled = free && SelectedCount() > 0 && !CZLDView::IsOnCdRom(m_doc.GetPcPath());
             return true;
         case cmd::kFolderNew:
-            state.enabled = free && SelectedCount() == 0 && !m_doc.GetPcPath().isEmpty() &&
-                            !CZLDView::IsOnCdRom(m_doc.GetPcPath());
+            // Made in the folder shown, whatever is selected in it.
+            state.enabled =
+                free && !m_doc.GetPcPath().isEmpty() && !CZLDView::IsOnCdRom(m_doc.GetPcPath());
             return true;
         case cmd::kFileDownload:
             state.enabled = free && allAre(false);

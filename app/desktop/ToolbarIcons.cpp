@@ -25,7 +25,7 @@ constexpr std::array kPictures = {
     Picture{"delete", "edit-delete"},       Picture{"folder-up", "go-up"},
     Picture{"download", "document-export"}, Picture{"upload", "document-import"},
     Picture{"sdcard", "media-flash"},       Picture{"firmware", "system-software-update"},
-    Picture{"connect", "network-wired"},
+    Picture{"connect", "network-wired"},    Picture{"connect-off", "network-wired-disconnected"},
 };
 
 const Picture* Find(const QString& name) {

@@ -181,6 +181,9 @@ void CMainFrame::CreateToolBar() {
         }
         QAction* action = m_toolBar->addAction(ToolbarIcon(QLatin1String(b.picture)), caption);
         action->setToolTip(caption);
+        if (b.id == cmd::kCheckConnection) {
+            m_connectAction = action;
+        }
         m_router.Bind(b.id, action);
         if (auto* button = qobject_cast<QToolButton*>(m_toolBar->widgetForAction(action))) {
             button->setMinimumSize(58, 58);
@@ -416,6 +419,21 @@ void CMainFrame::UpdateStateWindow(int areaFlag, LinkStatus status, const DriveI
     m_statePanes[3]->setText(ok ? Text("STATE WINDOW", "IDS_FREE_SPACE") + QLatin1Char(' ') +
                                       FormatSize(info.FreeBytes())
                                 : QString());
+}
+
+void CMainFrame::ShowConnection(bool connected) {
+    m_bConnected = connected ? 1 : 0;
+    if (!connected) {
+        // Figures of a recorder that is gone would be stale the moment they stayed.
+        for (int pane = 1; pane <= 3; ++pane) {
+            m_statePanes[static_cast<std::size_t>(pane)]->clear();
+        }
+    }
+    if (m_connectAction != nullptr && m_bShownConnected != connected) {
+        m_bShownConnected = connected;
+        m_connectAction->setIcon(
+            ToolbarIcon(connected ? QStringLiteral("connect") : QStringLiteral("connect-off")));
+    }
 }
 
 void CMainFrame::RefreshAllPanes() {

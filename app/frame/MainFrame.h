@@ -23,6 +23,7 @@
 #include "link/LinkStatus.h"
 #include "link/LinkTypes.h"
 
+class QAction;
 class QLabel;
 class QSplitter;
 class QTimer;
@@ -115,6 +116,9 @@ public:
 
     // ---- shared operations ----
     void UpdateStateWindow(int areaFlag, LinkStatus status, const DriveInfo& info);
+    // The last handshake's answer: the flag, the dot of the check-connection button and, for a
+    // recorder that does not answer, the size panes emptied.
+    void ShowConnection(bool connected);
     void RefreshAllPanes();
     QString StatePaneText(int pane) const;  // the text of state-window pane 0..3
     // Window geometry for a maximised area of the given size.
@@ -269,6 +273,10 @@ private:
     void TickFormat();
     void TickFolder();
     void TickTransfer();
+    // The progress window's read-out is renewed at most this often; the file in progress is
+    // named at the renewal after it began (the first file at once).
+    bool ProgressReadOutDue() const;
+    void ShowProgressFile();
     void TickRename();
     void TickDelete();
     void OnListingFolder();
@@ -287,7 +295,10 @@ private:
     bool m_bQuitAfterInstall = false;
     QTimer* m_timer;                      // timer 1 of the scheduler; child of this window
     std::uint32_t m_progressShownAt = 0;  // tick count of the progress window's last read-out
+    bool m_bProgressFileStale = false;    // a file began that the window does not name yet
     std::array<QLabel*, 4> m_statePanes{};
+    QAction* m_connectAction = nullptr;  // the toolbar's check-connection button
+    bool m_bShownConnected = true;       // what its picture shows
     QSplitter* m_rows = nullptr;
     QSplitter* m_topRow = nullptr;
     QSplitter* m_bottomRow = nullptr;

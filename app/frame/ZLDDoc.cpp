@@ -142,7 +142,7 @@ QString CZLDDoc::FindFileInFolder(const QString& folder, const QString& fileName
 bool CZLDDoc::CheckConnection() {
     const bool connected = LinkHandshake() == LinkStatus::Ok;
     if (m_pMainFrame != nullptr) {
-        m_pMainFrame->m_bConnected = connected ? 1 : 0;
+        m_pMainFrame->ShowConnection(connected);
     }
     return connected;
 }

@@ -29,6 +29,16 @@ QString NameAsSent(const QString& typed) {
     return QString::fromStdString(FromDeviceName(ShortenDeviceName(*wire)));
 }
 
+bool NameRefusedByRecorder(const QString& typed) {
+    static const QString refused = QStringLiteral("\\/:*?\"<>|");
+    for (const QChar c : typed) {
+        if (refused.contains(c) || c.unicode() < 0x20 || c.unicode() == 0x7F) {
+            return true;
+        }
+    }
+    return typed.endsWith(QLatin1Char('.')) || typed.endsWith(QLatin1Char(' '));
+}
+
 QString StoredDevicePath(const QString& path) {
     const auto wire = ToDeviceText(path.toStdString());
     if (!wire) {

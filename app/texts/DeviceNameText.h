@@ -16,6 +16,10 @@ QString DeviceNameBytesTip(const QString& name);
 // The name a typed name becomes on the device (in the code page, cut to its length), in the
 // form entry names take; empty when the code page cannot hold it.
 QString NameAsSent(const QString& typed);
+// Whether a typed name holds a character no name on the recorder may hold (the separators, the
+// wildcards, quotes, angle brackets, the bar, control characters), or ends in a dot or a blank,
+// which the recorder's file system drops.
+bool NameRefusedByRecorder(const QString& typed);
 // The device path as the recorder stores it: every name cut to its length, as requests send
 // it. A path the code page cannot hold comes back as it is (nothing was sent for it).
 QString StoredDevicePath(const QString& path);

@@ -104,6 +104,22 @@ bool MountTest::Mount(const std::vector<std::string>& options) {
                                      m_recorder.string(), "--codepage", "1252"};
     argv.insert(argv.end(), options.begin(), options.end());
     argv.push_back(m_mnt.string());
+    const int status = StartMount(std::move(argv));
+    if (status != 0) {
+        ADD_FAILURE() << "kemo-mount ended with " << status << ": " << MountLog();
+    }
+    return status == 0;
+}
+
+int MountTest::MountThroughRig(const std::vector<std::string>& rigOptions) {
+    std::vector<std::string> argv = {KEMO_USB_RIG_BINARY};
+    argv.insert(argv.end(), rigOptions.begin(), rigOptions.end());
+    argv.insert(argv.end(), {m_recorder.string(), "--", KEMO_MOUNT_BINARY, "-f", "--codepage",
+                             "1252", m_mnt.string()});
+    return StartMount(std::move(argv));
+}
+
+int MountTest::StartMount(std::vector<std::string> argv) {
     std::vector<char*> pointers;
     for (std::string& word : argv) {
         pointers.push_back(word.data());
@@ -120,8 +136,8 @@ bool MountTest::Mount(const std::vector<std::string>& options) {
     posix_spawn_file_actions_destroy(&actions);
     if (spawned != 0) {
         m_mountPid = -1;
-        ADD_FAILURE() << "cannot start kemo-mount";
-        return false;
+        ADD_FAILURE() << "cannot start " << argv.front();
+        return -1;
     }
     // Waits for the mount to appear, or for the program to give up; a bound only against a
     // hang, far beyond what mounting takes.
@@ -130,16 +146,15 @@ bool MountTest::Mount(const std::vector<std::string>& options) {
         int status = 0;
         if (::waitpid(m_mountPid, &status, WNOHANG) == m_mountPid) {
             m_mountPid = -1;
-            ADD_FAILURE() << "kemo-mount ended: " << MountLog();
-            return false;
+            return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
         }
         if (std::chrono::steady_clock::now() > giveUp) {
             ADD_FAILURE() << "the mount did not appear: " << MountLog();
-            return false;
+            return -1;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
-    return true;
+    return 0;
 }
 
 int MountTest::Unmount() {

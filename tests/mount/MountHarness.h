@@ -48,6 +48,11 @@ protected:
     // kemo-mount -f --emulated RECORDER --codepage 1252 [options] MNT, returning once the
     // mount is in place; false (and a failure) when it is not.
     bool Mount(const std::vector<std::string>& options = {});
+    // kemo-usb-rig [rigOptions] RECORDER -- kemo-mount -f --codepage 1252 MNT: 0 once the
+    // mount is in place, else the rig's exit status (77: umockdev cannot run here).
+    int MountThroughRig(const std::vector<std::string>& rigOptions = {});
+    // The process that serves the mount: kemo-mount, or the rig around it.
+    pid_t MountPid() const { return m_mountPid; }
     // fusermount3 -u MNT, then the mount's exit status.
     int Unmount();
     // What the mount wrote to its output and error streams.
@@ -65,6 +70,8 @@ protected:
     const fs::path& CacheHome() const { return m_cache; }
 
 private:
+    int StartMount(std::vector<std::string> argv);
+
     fs::path m_root;
     fs::path m_recorder;
     fs::path m_pc;

@@ -57,6 +57,9 @@ struct OpenFile {
     std::shared_ptr<LocalFile> local;    // writing
     bool writable = false;
     bool dirty = false;
+    // A write the recorder could not have held: the file is never sent, so that no part of
+    // it lands there, and its close says why.
+    int refusedWrite = 0;
     // Asked without the lock, so that attributes never wait behind a transfer.
     std::atomic<bool> onRecorder = false;  // the recorder has a file under this path
     std::atomic<bool> discarded = false;   // removed before it was ever sent
@@ -488,7 +491,9 @@ int MountFileSystem::Write(std::uint64_t handle, const char* buffer, std::size_t
     }
     const std::lock_guard lock(file->mutex);
     if (static_cast<std::uint64_t>(offset) + size > file->room) {
-        return static_cast<std::uint64_t>(offset) + size > kMaxFileBytes ? -EFBIG : -ENOSPC;
+        file->refusedWrite =
+            static_cast<std::uint64_t>(offset) + size > kMaxFileBytes ? -EFBIG : -ENOSPC;
+        return file->refusedWrite;
     }
     const ssize_t n = ::pwrite(file->local->Fd(), buffer, size, offset);
     if (n < 0) {
@@ -500,6 +505,9 @@ int MountFileSystem::Write(std::uint64_t handle, const char* buffer, std::size_t
 }
 
 int MountFileSystem::SendFile(OpenFile& file) {
+    if (file.refusedWrite != 0) {
+        return file.refusedWrite;
+    }
     const std::uint64_t size = FileSize(file.local->Fd());
     if (size == 0) {
         // The recorder keeps no empty files; an empty file it is not given stays unsaid.
@@ -567,6 +575,7 @@ int MountFileSystem::Truncate(std::string_view pathText, std::int64_t size, std:
     if (const auto file = Handle(handle); file && file->writable) {
         const std::lock_guard lock(file->mutex);
         if (static_cast<std::uint64_t>(size) > file->room) {
+            file->refusedWrite = -ENOSPC;
             return -ENOSPC;
         }
         if (::ftruncate(file->local->Fd(), size) != 0) {

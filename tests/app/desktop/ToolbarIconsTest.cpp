@@ -18,7 +18,7 @@ namespace kemo::app::test {
 namespace {
 
 const char* const kPictures[] = {"rename", "folder-new", "delete",   "folder-up", "download",
-                                 "upload", "sdcard",     "firmware", "connect"};
+                                 "upload", "sdcard",     "firmware", "connect",   "connect-off"};
 
 double Luminance(QRgb colour) {
     return (0.2126 * qRed(colour) + 0.7152 * qGreen(colour) + 0.0722 * qBlue(colour)) / 255.0;
@@ -82,6 +82,19 @@ INSTANTIATE_TEST_SUITE_P(Pictures, OwnPictureTest, ::testing::ValuesIn(kPictures
                              std::erase(name, '-');
                              return name;
                          });
+
+TEST(ConnectionPicture, TheDotIsGreenOnlyWhileTheRecorderAnswers) {
+    const auto dot = [](const char* name) {
+        return OwnToolbarIcon(QString::fromLatin1(name))
+            .pixmap(32, 32)
+            .toImage()
+            .pixelColor(26, 27);
+    };
+    const QColor on = dot("connect");
+    const QColor off = dot("connect-off");
+    EXPECT_GT(on.green(), on.red() + 60) << "green while connected";
+    EXPECT_LT(std::abs(off.green() - off.red()), 30) << "no green without a recorder";
+}
 
 // An icon theme of the test's own, with one picture in it, for as long as it lives.
 class ScopedIconTheme {

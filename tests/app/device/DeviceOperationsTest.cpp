@@ -117,6 +117,23 @@ TEST_F(DeviceOperationsTest, NewFolderFromTheListAmongFilesEditsTheNewFolderAndN
     EXPECT_TRUE(m_boxes.empty());
 }
 
+TEST_F(DeviceOperationsTest, NewFolderWithAnEntrySelectedIsMadeInTheFolderShown) {
+    WriteBytes(AreaC() / "VOICE" / "MEMO001.WAV", "memo");
+    ASSERT_NO_FATAL_FAILURE(StartProgram());
+    Tree().setCurrentItem(Child(Top(0), "VOICE"));
+    SelectInList({"MEMO001.WAV"});
+
+    ASSERT_TRUE(RunInList(cmd::kFolderNew)) << "Ctrl+Shift+N, the menu and the toolbar";
+    ASSERT_TRUE(TickUntilIdle());
+
+    EXPECT_EQ(EntryNames(AreaC() / "VOICE"),
+              (std::vector<std::string>{"MEMO001.WAV", "New Folder"}));
+    QLineEdit* editor = OpenEditor(List().DetailsView());
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->text(), QStringLiteral("New Folder"));
+    EXPECT_TRUE(m_boxes.empty());
+}
+
 class FileCountTest : public DeviceBrowserTest, public ::testing::WithParamInterface<Pane> {};
 
 TEST_P(FileCountTest, FolderWith255ItemsTakesOneMoreAnd256TakeNone) {
@@ -261,6 +278,53 @@ TEST_F(DeviceOperationsTest, TreeRenameToAListedNameIsRefusedAndEditedAgain) {
     ASSERT_NE(editor, nullptr) << "editing starts again";
     EXPECT_EQ(editor->text(), QStringLiteral("ONE"));
 }
+
+// A name the recorder cannot store, typed into the tree or the list.
+struct UnstorableName {
+    Pane pane;
+    const char* typed;
+};
+
+void PrintTo(const UnstorableName& c, std::ostream* out) {
+    *out << PaneName(c.pane) << " '" << c.typed << "'";
+}
+
+class UnstorableRenameTest : public DeviceBrowserTest,
+                             public ::testing::WithParamInterface<UnstorableName> {};
+
+TEST_P(UnstorableRenameTest, SaysWhyTheNameCannotBeStoredAndEditsAgain) {
+    const UnstorableName& c = GetParam();
+    MakeFolder(AreaC() / "ONE");
+    ASSERT_NO_FATAL_FAILURE(StartProgram());
+    QAbstractItemView* view = nullptr;
+    if (c.pane == Pane::Tree) {
+        Tree().setCurrentItem(Child(Top(0), "ONE"));
+        ASSERT_TRUE(RunInTree(cmd::kFileRename));
+        view = &Tree();
+    } else {
+        SelectInList({"ONE"});
+        ASSERT_TRUE(RunInList(cmd::kFileRename));
+        view = List().DetailsView();
+    }
+    TypeIntoEditor(view, QString::fromUtf8(c.typed));
+
+    ASSERT_EQ(m_boxes.size(), 1u);
+    EXPECT_EQ(m_boxes[0].text, T("LOADSTRING", "IDS_MSG_NAME_NOT_STORABLE"));
+    EXPECT_EQ(m_boxes[0].icon, BoxIcon::Stop);
+    EXPECT_FALSE(Frame().TimerActive()) << "nothing was sent";
+    EXPECT_EQ(EntryNames(AreaC()), (std::vector<std::string>{"ONE"}));
+    QLineEdit* editor = OpenEditor(view);
+    ASSERT_NE(editor, nullptr) << "editing starts again";
+    EXPECT_EQ(editor->text(), QStringLiteral("ONE"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, UnstorableRenameTest,
+    ::testing::Values(UnstorableName{Pane::List, "x?y.wav"}, UnstorableName{Pane::Tree, "x?y"},
+                      UnstorableName{Pane::List, "a<b>"}, UnstorableName{Pane::Tree, "ends."}),
+    [](const auto& row) {
+        return std::string(PaneName(row.param.pane)) + "_" + std::to_string(row.index);
+    });
 
 TEST_F(DeviceOperationsTest, TreeRenameTakesTheNodeToItsPlaceAmongItsSiblings) {
     MakeFolder(AreaC() / "ALPHA");

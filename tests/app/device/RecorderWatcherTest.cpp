@@ -1,9 +1,13 @@
 // SPDX-License-Identifier: MIT
 // The program follows the recorder being plugged in and pulled out while it is idle; during an
 // operation it only notes the change and follows it once the operation has ended.
+#include <QAction>
+#include <QImage>
+#include <QToolBar>
 #include <QTreeWidget>
 
 #include "DeviceBrowserHarness.h"
+#include "app/desktop/ToolbarIcons.h"
 #include "app/frame/CommandIds.h"
 #include "app/frame/MainFrame.h"
 #include "app/frame/RecorderWatcher.h"
@@ -42,6 +46,42 @@ TEST_F(RecorderWatcherTest, PulledWhileIdleEmptiesThePanesWithoutAMessage) {
     EXPECT_EQ(TreeView().HeaderText(), NotConnected());
     EXPECT_TRUE(m_boxes.empty()) << "the user pulled the cable: nothing to tell";
     EXPECT_FALSE(Frame().Router().StateOf(cmd::kInitSdCard).enabled);
+}
+
+// The picture on the toolbar's check-connection button, as drawn.
+QImage ConnectionPicture(CMainFrame& frame, const QString& caption) {
+    for (QAction* action : frame.findChild<QToolBar*>()->actions()) {
+        if (action->text() == caption) {
+            return action->icon().pixmap(32, 32).toImage();
+        }
+    }
+    return QImage();
+}
+
+QImage Picture(const char* name) {
+    return ToolbarIcon(QString::fromLatin1(name)).pixmap(32, 32).toImage();
+}
+
+TEST_F(RecorderWatcherTest, PulledWhileIdleLeavesNoSizesAndNoConnectedDot) {
+    WriteBytes(AreaC() / "memo.txt", "hello");
+    ASSERT_NO_FATAL_FAILURE(StartProgram());
+    ASSERT_TRUE(Frame().StatePaneText(3).startsWith(T("STATE WINDOW", "IDS_FREE_SPACE")));
+    ASSERT_FALSE(ConnectionPicture(Frame(), T("TOOLBAR", "IDM_CHECK_CONNECT")).isNull());
+    EXPECT_EQ(ConnectionPicture(Frame(), T("TOOLBAR", "IDM_CHECK_CONNECT")), Picture("connect"));
+
+    Unplug();
+    Watcher().Poll();
+
+    for (int pane = 1; pane <= 3; ++pane) {
+        EXPECT_EQ(Frame().StatePaneText(pane), QString()) << pane;
+    }
+    EXPECT_EQ(ConnectionPicture(Frame(), T("TOOLBAR", "IDM_CHECK_CONNECT")),
+              Picture("connect-off"));
+
+    Plug();
+    Watcher().Poll();
+    EXPECT_TRUE(Frame().StatePaneText(3).startsWith(T("STATE WINDOW", "IDS_FREE_SPACE")));
+    EXPECT_EQ(ConnectionPicture(Frame(), T("TOOLBAR", "IDM_CHECK_CONNECT")), Picture("connect"));
 }
 
 TEST_F(RecorderWatcherTest, PluggedInWhileIdleFillsThePanes) {

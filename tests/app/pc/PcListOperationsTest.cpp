@@ -195,6 +195,16 @@ TEST_F(PcListTest, NewFolderTakesTheFirstFreeNameAndIsNamedAtOnce) {
     EXPECT_NE(std::find(shown.begin(), shown.end(), "Music"), shown.end());
 }
 
+TEST_F(PcListTest, NewFolderWithAnEntrySelectedIsMadeInTheFolderShown) {
+    Doc().ReadPcFolder(Q(Pc()));
+    Select({"a.txt"});
+    Frame().Router().SetActivePane(&List());
+    EXPECT_TRUE(Frame().Router().Execute(cmd::kFolderNew)) << "Ctrl+Shift+N, the menu, the toolbar";
+    EXPECT_TRUE(m_boxes.empty());
+    EXPECT_TRUE(fs::is_directory(Pc("New Folder")));
+    EXPECT_FALSE(fs::exists(Pc("docs") / "New Folder"));
+}
+
 struct NamingCase {
     Names existing;
     const char* expected;
@@ -242,7 +252,7 @@ TEST_F(PcListTest, CommandsAreGreyedByTheSelection) {
     EXPECT_FALSE(state.enabled);
     Select({"a.txt", "docs"});
     List().OnUpdateCommand(cmd::kFolderNew, state);
-    EXPECT_FALSE(state.enabled);
+    EXPECT_TRUE(state.enabled) << "a new folder goes into the folder shown";
     List().OnUpdateCommand(cmd::kFileRename, state);
     EXPECT_FALSE(state.enabled);
     List().OnUpdateCommand(cmd::kFileDelete, state);
