@@ -373,7 +373,7 @@ void CTmListView::StartNewFolder() {
         return;
     }
     m_frame.QueueFolder(m_doc.GetDevicePath() + QLatin1Char('\\') + MakeNewFolderName());
-    m_frame.StartOperation(0, 1, 0);
+    m_frame.StartOperation(0, pending::kFolders, followup::kListNewFolder);
 }
 
 void CTmListView::NewFolderStep(const QString&) {
@@ -461,7 +461,7 @@ void CTmListView::OnItemChanged(QStandardItem* item) {
     if (!m_doc.CheckBeforeDeviceCommand(this)) {
         return;
     }
-    m_frame.StartRename(GetItemPath(row), typed, 0);
+    m_frame.StartRename(GetItemPath(row), typed, origin::kFileList);
 }
 
 // ---- delete, upload, open
@@ -486,11 +486,7 @@ void CTmListView::StartDelete() {
         const DeviceEntry* entry = m_rows[static_cast<std::size_t>(*it)];
         m_frame.QueueDelete(folder + QLatin1Char('\\') + entry->name, entry->isFolder);
     }
-    m_frame.m_nDeleteRefresh = 0;
-    m_frame.m_nPendingOp = 6;
-    m_frame.repaint();
-    m_frame.ShowWaitWindow(6);
-    m_frame.RunDeleteQueue(m_frame.m_nDeleteIndex);
+    m_frame.StartDelete(origin::kFileList);
 }
 
 void CTmListView::StartUpload() {
@@ -519,9 +515,7 @@ void CTmListView::StartUpload() {
         m_frame.ClearTransferQueue();
         return;
     }
-    m_frame.m_nPendingOp = 4;
-    m_frame.OpenProgressWindow(4);
-    m_frame.TransferNext(m_frame.m_nTransferIndex);
+    m_frame.StartUpload();
 }
 
 void CTmListView::ActivateRow(int row) {

@@ -372,35 +372,9 @@ bool CMainFrame::OperationRunning() const {
     return m_bIdle == 0 || m_nPendingOp != kNoOperation || m_timer->isActive();
 }
 
-bool CMainFrame::CommandBlocked(int id) const {
-    if (MayUseDevice()) {
-        return false;
-    }
-    switch (id) {
-        case cmd::kFileRename:
-        case cmd::kFileDelete:
-        case cmd::kFileDeletePermanently:  // as the PC side's Delete: the same files, for good
-        case cmd::kFolderNew:
-        case cmd::kFileDownload:
-        case cmd::kFileUpload:
-        case cmd::kFolderDownload:
-        case cmd::kCheckConnection:
-        case cmd::kReadRootListing:
-        case cmd::kRefresh:
-        case cmd::kInitSdCard:
-        case cmd::kInitSystem:
-        case cmd::kFirmwareUpdate:
-        case cmd::kAbout:  // reads the recorder's identity
-            return true;
-        case cmd::kFolderUp: {
-            // Up in a device pane selects, and so lists, the parent folder; the PC side's may
-            // move on.
-            const CommandTarget* pane = m_router.ActivePane();
-            return pane == m_deviceTree || pane == m_deviceList;
-        }
-        default:
-            return false;
-    }
+bool CMainFrame::DevicePaneActive() const {
+    const CommandTarget* pane = m_router.ActivePane();
+    return pane != nullptr && (pane == m_deviceTree || pane == m_deviceList);
 }
 
 QString CMainFrame::StatePaneText(int pane) const {

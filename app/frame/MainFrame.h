@@ -18,6 +18,8 @@
 #include <vector>
 
 #include "CommandRouter.h"
+#include "DeviceDoor.h"
+#include "OperationKinds.h"
 #include "Panes.h"
 #include "app/windows/MessageBox.h"
 #include "link/LinkStatus.h"
@@ -49,34 +51,21 @@ public:
     ~CMainFrame() override;
 
     // ---- the one door to the recorder ----
-    // Every request to the recorder passes the frame. An operation runs from the moment one
-    // is handed over (a pending state, the wait or progress window, the scheduler's timer, a
-    // rename being polled) until its chain of steps has ended; a request is in flight while a
-    // listing is being exchanged. While either holds, the door is shut:
-    //  - a pane, the document or a maintenance command asks MayUseDevice() before a request of
-    //    its own (selection, expansion, the caption's handshake, context menus, commands) and
-    //    sends nothing, and shows nothing, when it answers false;
-    //  - CommandRouter asks CommandBlocked(id) before any target: a command that would reach
-    //    the recorder is then disabled in menus, toolbar and keys, and refused when fired. The
-    //    gate goes by command, not by pane, so the PC panes' rename, delete and new folder are
-    //    shut with the recorder's: an operation may be reading or writing those PC files. The
-    //    panes' own update handlers and context menus read the same gate.
-    // Requests the frame makes inside its own steps do not ask: they are the operation.
+    // Every request to the recorder from outside the frame's own steps asks the door (see
+    // DeviceDoor.h). MayUseDevice() tells whether it is open: the panes, the document and the
+    // maintenance commands ask it before they start anything of their own, so that they show
+    // nothing while it is shut. CommandRouter asks CommandBlocked(id), the door's command gate,
+    // before any target; the panes' own update handlers and context menus read the same gate.
+    CDeviceDoor& Door() { return m_door; }
     bool OperationRunning() const;
-    bool MayUseDevice() const { return !OperationRunning() && m_nRequestsInFlight == 0; }
-    bool CommandBlocked(int id) const;
-    // Marks a request in flight for its lifetime (nests).
-    class RequestInFlight {
+    bool MayUseDevice() const { return m_door.IsOpen(); }
+    bool CommandBlocked(int id) const { return m_door.CommandBlocked(id); }
+    // A device pane has the focus (the active pane of the commands).
+    bool DevicePaneActive() const;
+    // Marks a request of the frame's in flight for its lifetime (nests).
+    class RequestInFlight : public CDeviceDoor::InFlight {
     public:
-        explicit RequestInFlight(CMainFrame& frame) : m_frame(frame) {
-            ++m_frame.m_nRequestsInFlight;
-        }
-        ~RequestInFlight() { --m_frame.m_nRequestsInFlight; }
-        RequestInFlight(const RequestInFlight&) = delete;
-        RequestInFlight& operator=(const RequestInFlight&) = delete;
-
-    private:
-        CMainFrame& m_frame;
+        explicit RequestInFlight(CMainFrame& frame) : CDeviceDoor::InFlight(frame.m_door) {}
     };
 
     // ---- flags shared with the panes and the document ----
@@ -125,9 +114,9 @@ public:
     static QRect InitialGeometry(const QSize& maximised);
 
     // ---- scheduler ----
-    static constexpr int kNoOperation = -1;
+    static constexpr int kNoOperation = pending::kNone;
     int m_nPendingOp = kNoOperation;
-    int m_nFollowUp = 0;
+    int m_nFollowUp = followup::kListNewFolder;
     std::vector<QString> m_aFolderQueue;  // at most kQueueCapacity
     int m_nFolderIndex = 0;
     std::vector<QString> m_aTransferPcPath;
@@ -139,11 +128,11 @@ public:
     std::vector<QString> m_aDeletePath;
     std::vector<int> m_abDeleteIsFolder;
     int m_nDeleteIndex = 0;
-    int m_nDeleteRefresh = 0;
+    int m_nDeleteRefresh = origin::kFileList;
     QString m_strRenameOldPath;
     QString m_strRenameNewName;
     QString m_strRenameFolderShown;  // the current tree folder when the rename was sent
-    int m_nRenameOrigin = 0;
+    int m_nRenameOrigin = origin::kFileList;
     int m_bContinueAfterFormat = 0;
     int m_nFormatTarget = 1;  // 1 SD card, 0 System
     QPointer<CWaitWnd> m_pWaitWnd;
@@ -166,6 +155,11 @@ public:
     void TransferNext(int index);
     void ClearTransferQueue();
     void RunDeleteQueue(int index);
+    // Deletes the queued device paths under the wait window; `refresh` (origin::) names
+    // what is re-listed after the last.
+    void StartDelete(int refresh);
+    // Uploads the queued files under the progress window.
+    void StartUpload();
     void PostFormat(int target);
     // Walks a PC folder depth first, queuing its folders and files below the device folder.
     // False when they do not fit the queues: the queues are then left as they were.
@@ -289,7 +283,7 @@ private:
 
     CZLDDoc& m_doc;
     CommandRouter& m_router;
-    int m_nRequestsInFlight = 0;
+    CDeviceDoor m_door{*this};
     bool m_bQuitWhenStepEnds = false;
     // The user chose to quit once the running system installation has put in its last file.
     bool m_bQuitAfterInstall = false;

@@ -25,7 +25,12 @@ namespace kemo::app {
 
 namespace {
 
-enum PendingOp { kFormat = 0, kFolders = 1, kDownload = 3, kUpload = 4, kRename = 5, kDelete = 6 };
+using pending::kDelete;
+using pending::kDownload;
+using pending::kFolders;
+using pending::kFormat;
+using pending::kRename;
+using pending::kUpload;
 
 // A transfer tick moves chunks back to back for about this long, then lets the event loop
 // run; the loop calls it again at once, so the link sets the pace and input still gets in.
@@ -36,7 +41,8 @@ constexpr std::uint32_t kProgressReadOutMs = 50;
 // What follows a folder queue: files to transfer (a download, a folder download, a system
 // installation), or only the folders themselves (a new folder, a format's default folders).
 bool TransfersFollow(int followUp) {
-    return followUp != 0 && followUp != 1 && followUp != 7;
+    return followUp != followup::kListNewFolder && followUp != followup::kTreeNewFolder &&
+           followUp != followup::kSdCardFolders;
 }
 
 // The folder that received the batch's last file, or empty when nothing was queued.
@@ -221,10 +227,12 @@ bool CMainFrame::InstallingSystem() const {
     if (m_nPendingOp == kFormat) {
         return m_nFormatTarget == 0 && m_bContinueAfterFormat == 1;
     }
-    return (m_nPendingOp == kFolders || m_nPendingOp == kDownload) && m_nFollowUp == 6;
+    return (m_nPendingOp == kFolders || m_nPendingOp == kDownload) &&
+           m_nFollowUp == followup::kSystemInstall;
 }
 
 void CMainFrame::OnTimerTick() {
+    const CDeviceDoor::OwnStep step(m_door);
     const bool wasRunning = OperationRunning();
     switch (m_nPendingOp) {
         case kFormat:
@@ -268,6 +276,7 @@ void CMainFrame::ShowTreeFolder() {
 // ---- format -----------------------------------------------------------------------------------
 
 LinkStatus CMainFrame::StartFormat(int target, const QString& label) {
+    const CDeviceDoor::OwnStep step(m_door);
     const auto wire = ToDeviceText(label.toStdString());
     const LinkStatus r =
         wire ? LinkFormat(target == 1 ? DeviceArea::SdCard : DeviceArea::System, 0, *wire)
@@ -308,13 +317,14 @@ void CMainFrame::TickFormat() {
 }
 
 void CMainFrame::PostFormat(int target) {
+    const CDeviceDoor::OwnStep step(m_door);
     m_aFolderQueue.clear();
     m_nFolderIndex = 0;
     if (target == 1) {
         for (const char* folder : {"D:\\MP3\\", "D:\\VIDEO\\", "D:\\VOICE\\"}) {
             QueueFolder(QLatin1String(folder));
         }
-        StartOperation(1, kFolders, 7);
+        StartOperation(1, kFolders, followup::kSdCardFolders);
         return;
     }
     // The SYSTEM folder beside the program, in any letter case.
@@ -334,7 +344,7 @@ void CMainFrame::PostFormat(int target) {
         ShowQueueFullMessage();
         return;
     }
-    StartOperation(1, kFolders, 6);
+    StartOperation(1, kFolders, followup::kSystemInstall);
 }
 
 bool CMainFrame::QueueSystemFolder(const QString& pcFolder, const QString& deviceFolder) {
@@ -382,6 +392,7 @@ bool CMainFrame::QueueSystemFolder(const QString& pcFolder, const QString& devic
 // ---- folder queue -------------------------------------------------------------------------------
 
 void CMainFrame::StartOperation(int redraw, int pendingState, int followUp) {
+    const CDeviceDoor::OwnStep step(m_door);
     m_nFollowUp = followUp;
     m_nPendingOp = pendingState;
     // A transfer into folders that need not be made goes straight to its progress window; a
@@ -400,6 +411,7 @@ void CMainFrame::StartOperation(int redraw, int pendingState, int followUp) {
 }
 
 void CMainFrame::RunFolderQueue(int index) {
+    const CDeviceDoor::OwnStep step(m_door);
     if (m_nPendingOp != kFolders) {
         return;
     }
@@ -443,10 +455,11 @@ void CMainFrame::TickFolder() {
     }
     // A folder the device refuses is skipped; the rest are still made. A format's folders are
     // all made before a quit.
-    if (m_nFollowUp != 7 && QuitAtStepEnd()) {
+    if (m_nFollowUp != followup::kSdCardFolders && QuitAtStepEnd()) {
         return;
     }
-    if (r == LinkStatus::Ok && (m_nFollowUp == 2 || m_nFollowUp == 4) &&
+    if (r == LinkStatus::Ok &&
+        (m_nFollowUp == followup::kFileDownload || m_nFollowUp == followup::kFolderDownload) &&
         m_nFolderIndex < FolderCount()) {
         // The node carries the name the recorder made, cut as it cuts names.
         const QString made =
@@ -470,12 +483,12 @@ void CMainFrame::FolderQueueDone(const QString& last) {
         EndOperation();  // what follows reads the recorder as any idle step would
     }
     switch (m_nFollowUp) {
-        case 0:
+        case followup::kListNewFolder:
             m_deviceList->NewFolderStep(last);
             m_deviceList->UpdateStatusStrip();
             tree->ShowStorageInfo(last.left(1));
             break;
-        case 1: {
+        case followup::kTreeNewFolder: {
             const QString parent = ParentFolder(last);
             ListDeviceFolder(parent);
             if (QTreeWidgetItem* parentNode = tree->FindNodeByPath(parent)) {
@@ -497,7 +510,7 @@ void CMainFrame::FolderQueueDone(const QString& last) {
             tree->ShowStorageInfo(last.left(1));
             break;
         }
-        case 7: {
+        case followup::kSdCardFolders: {
             if (m_bQuitWhenStepEnds) {
                 break;  // the window closes now: nothing to show the card in
             }
@@ -523,6 +536,7 @@ void CMainFrame::FolderQueueDone(const QString& last) {
 // ---- transfers ----------------------------------------------------------------------------------
 
 void CMainFrame::TransferNext(int index) {
+    const CDeviceDoor::OwnStep step(m_door);
     if (index >= TransferCount()) {
         FinishBatch(false);
         return;
@@ -676,7 +690,7 @@ void CMainFrame::TransferBatchDone(const FinishedBatch& end) {
         ShowBatchNote(end.note);
         return;
     }
-    if (end.followUp == 2 || end.followUp == 4) {
+    if (end.followUp == followup::kFileDownload || end.followUp == followup::kFolderDownload) {
         // Without a current node there is no folder the user looks at: nothing is listed.
         const QString folder = CurrentDeviceFolder();
         if (!folder.isEmpty()) {
@@ -690,7 +704,7 @@ void CMainFrame::TransferBatchDone(const FinishedBatch& end) {
             tree->ShowStorageInfo(folder.left(1));
         }
         ShowBatchNote(end.note);
-    } else if (end.followUp == 6) {
+    } else if (end.followUp == followup::kSystemInstall) {
         tree->Empty();
         m_deviceList->DeleteAllItems();
         m_deviceTree->RunFirstUpdate();
@@ -702,7 +716,7 @@ void CMainFrame::TransferBatchDone(const FinishedBatch& end) {
 void CMainFrame::ShowMadeSubfolders(const FinishedBatch& end) {
     // The folders a folder download made were shown as it went, but the channel was the
     // batch's: the folder looked at is read again now, so that the tree shows what it holds.
-    if (end.followUp != 4) {
+    if (end.followUp != followup::kFolderDownload) {
         return;
     }
     DeviceFolderTree* tree = m_deviceTree->Tree();
@@ -722,7 +736,7 @@ void CMainFrame::TransferCancelled(const FinishedBatch& end) {
         ShowUploadedPcFolder(end.pcFolder);
         return;
     }
-    if (end.followUp == 2 || end.followUp == 4) {
+    if (end.followUp == followup::kFileDownload || end.followUp == followup::kFolderDownload) {
         const QString folder = CurrentDeviceFolder();
         if (folder.isEmpty()) {
             return;
@@ -734,7 +748,7 @@ void CMainFrame::TransferCancelled(const FinishedBatch& end) {
         m_deviceList->UpdateStatusStrip();
         ShowMadeSubfolders(end);
         tree->ShowStorageInfo(folder.left(1));
-    } else if (end.followUp == 6) {
+    } else if (end.followUp == followup::kSystemInstall) {
         // A stopped installation leaves part of the system files: the tree shows what is there.
         tree->Empty();
         m_deviceList->DeleteAllItems();
@@ -746,6 +760,7 @@ void CMainFrame::TransferCancelled(const FinishedBatch& end) {
 // ---- rename -------------------------------------------------------------------------------------
 
 bool CMainFrame::StartRename(const QString& oldPath, const QString& newName, int origin) {
+    const CDeviceDoor::OwnStep step(m_door);
     const auto oldWire = ToDeviceText(oldPath.toStdString());
     const auto newWire = ToDeviceText(newName.toStdString());
     if (!oldWire || !newWire) {
@@ -762,8 +777,9 @@ bool CMainFrame::StartRename(const QString& oldPath, const QString& newName, int
     StartTimer(20);
     m_strRenameOldPath = oldPath;
     // The list keeps the new full path, the tree the new name.
-    m_strRenameNewName =
-        origin == 0 ? EnsureTrailingBackslash(ParentFolder(oldPath)) + newName : newName;
+    m_strRenameNewName = origin == origin::kFileList
+                             ? EnsureTrailingBackslash(ParentFolder(oldPath)) + newName
+                             : newName;
     m_nRenameOrigin = origin;
     m_nPendingOp = kRename;
     m_router.UpdateAll();
@@ -782,8 +798,9 @@ void CMainFrame::TickRename() {
     }
     const QString folder = ParentFolder(m_strRenameOldPath);
     // The name the recorder gave it, cut as it cuts names, which the next listing reads.
-    const QString newPath = StoredDevicePath(
-        m_nRenameOrigin == 0 ? m_strRenameNewName
+    const QString newPath =
+        StoredDevicePath(m_nRenameOrigin == origin::kFileList
+                             ? m_strRenameNewName
                              : EnsureTrailingBackslash(folder) + m_strRenameNewName);
     m_deviceTree->Tree()->RenameFolderNode(m_strRenameOldPath, newPath);
     // A node selected while the rename ran (the click that ended the edit) is what the user
@@ -793,14 +810,29 @@ void CMainFrame::TickRename() {
         !current.isEmpty() && current != m_strRenameFolderShown && current != newPath;
     ListDeviceFolder(moved ? current : folder);
     // As in a file manager, the renamed entry stays the one selected.
-    if (m_nRenameOrigin == 0 && !moved) {
+    if (m_nRenameOrigin == origin::kFileList && !moved) {
         m_deviceList->SelectEntry(newPath);
     }
 }
 
 // ---- delete -------------------------------------------------------------------------------------
 
+void CMainFrame::StartDelete(int refresh) {
+    m_nDeleteRefresh = refresh;
+    m_nPendingOp = kDelete;
+    repaint();
+    ShowWaitWindow(kDelete);
+    RunDeleteQueue(m_nDeleteIndex);
+}
+
+void CMainFrame::StartUpload() {
+    m_nPendingOp = kUpload;
+    OpenProgressWindow(kUpload);
+    TransferNext(m_nTransferIndex);
+}
+
 void CMainFrame::RunDeleteQueue(int index) {
+    const CDeviceDoor::OwnStep step(m_door);
     if (m_nPendingOp != kDelete) {
         return;
     }
@@ -839,7 +871,7 @@ void CMainFrame::FinishDelete() {
     DeviceFolderTree* tree = m_deviceTree->Tree();
     // The folder on screen is the tree's: a node chosen while the deletes ran is listed now.
     QString folder = CurrentDeviceFolder();
-    if (folder.isEmpty() && m_nDeleteRefresh == 0) {
+    if (folder.isEmpty() && m_nDeleteRefresh == origin::kFileList) {
         folder = m_doc.GetDevicePath();
     }
     if (!folder.isEmpty()) {
@@ -893,7 +925,7 @@ QString CMainFrame::NextDeviceFolderName(const ListingBuffer& listing, std::uint
 
 void CMainFrame::QueueNewFolder(const QString& targetFolder, const QString& name) {
     QueueFolder(targetFolder + QLatin1Char('\\') + name);
-    StartOperation(0, kFolders, 1);
+    StartOperation(0, kFolders, followup::kTreeNewFolder);
 }
 
 }  // namespace kemo::app

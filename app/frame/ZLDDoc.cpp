@@ -16,7 +16,6 @@
 #include "app/texts/PcTypeName.h"
 #include "app/texts/Texts.h"
 #include "app/windows/MessageBox.h"
-#include "link/LinkFacade.h"
 
 namespace kemo::app {
 
@@ -140,7 +139,8 @@ QString CZLDDoc::FindFileInFolder(const QString& folder, const QString& fileName
 }
 
 bool CZLDDoc::CheckConnection() {
-    const bool connected = LinkHandshake() == LinkStatus::Ok;
+    const bool connected =
+        m_pMainFrame != nullptr && m_pMainFrame->Door().CheckConnection() == LinkStatus::Ok;
     if (m_pMainFrame != nullptr) {
         m_pMainFrame->ShowConnection(connected);
     }
@@ -149,7 +149,8 @@ bool CZLDDoc::CheckConnection() {
 
 bool CZLDDoc::CheckSdCard() {
     DriveInfo info;
-    const bool present = LinkReadDriveInfo(DeviceArea::SdCard, info) == LinkStatus::Ok;
+    const bool present = m_pMainFrame != nullptr && m_pMainFrame->Door().ReadDriveInfo(
+                                                        DeviceArea::SdCard, info) == LinkStatus::Ok;
     if (m_pMainFrame != nullptr) {
         m_pMainFrame->m_bSdCardPresent = present ? 1 : 0;
     }
@@ -158,7 +159,8 @@ bool CZLDDoc::CheckSdCard() {
 
 int CZLDDoc::ReadDeviceState() {
     DeviceStateBlock state{};
-    return ToInt(LinkReadDeviceState(state));
+    return m_pMainFrame != nullptr ? ToInt(m_pMainFrame->Door().ReadDeviceState(state))
+                                   : ToInt(LinkStatus::SendFailed);
 }
 
 void CZLDDoc::ResetDevicePanes() {

@@ -304,7 +304,7 @@ TEST_F(DragAndDropTest, DropWhileBusyDoesNothing) {
     ASSERT_NO_FATAL_FAILURE(Start());
     ASSERT_TRUE(
         Frame().QueueTransfer(PcPath("big.bin"), QStringLiteral("C:\\big.bin"), big.size()));
-    Frame().StartOperation(1, 1, 2);
+    Frame().StartOperation(1, pending::kFolders, followup::kFileDownload);
     ASSERT_EQ(Frame().m_bIdle, 0);
     QMimeData mime;
     mime.setUrls({QUrl::fromLocalFile(PcPath("late.bin"))});

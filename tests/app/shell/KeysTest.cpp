@@ -207,7 +207,7 @@ TEST_F(KeysTest, CtrlQClosesTheWindowButNotInTheMiddleOfATransfer) {
     ASSERT_NO_FATAL_FAILURE(Focus(DeviceView()));
     ASSERT_TRUE(
         Frame().QueueTransfer(PcPath("big.bin"), QStringLiteral("C:\\big.bin"), content.size()));
-    Frame().StartOperation(1, 1, 2);
+    Frame().StartOperation(1, pending::kFolders, followup::kFileDownload);
     ASSERT_TRUE(Frame().m_pProgressDlg);
     // The progress window has come up in front; the key works from there too.
     Press(Frame().m_pProgressDlg, Qt::Key_Q, Qt::ControlModifier);
