@@ -5,6 +5,7 @@
 // (large icons, small icons, list, details), folders first, with a status strip.
 
 #include <QString>
+#include <QVariant>
 #include <QWidget>
 
 #include <cstddef>
@@ -74,6 +75,7 @@ protected:
 
 private:
     void Refill();
+    QVariant CellOf(int row, int column, int role) const;
     void OnItemChanged(QStandardItem* item);
     void StartUpload();
     void StartDelete();

@@ -82,6 +82,18 @@ void DragItemModel::SetMimeSource(QStringList types, MimeSource source) {
     m_source = std::move(source);
 }
 
+void DragItemModel::SetCellSource(CellSource source) {
+    m_cells = std::move(source);
+}
+
+QVariant DragItemModel::data(const QModelIndex& index, int role) const {
+    if (m_cells && index.isValid() && index.column() > 0 && !index.parent().isValid() &&
+        item(index.row(), index.column()) == nullptr) {
+        return m_cells(index.row(), index.column(), role);
+    }
+    return QStandardItemModel::data(index, role);
+}
+
 QStringList DragItemModel::mimeTypes() const {
     return m_types;
 }
