@@ -44,10 +44,10 @@ protected:
     }
     // The Type column's text of the row named `name`, or "<none>".
     QString TypeOf(const QString& name) const {
-        const QStandardItemModel* model = Frame().PcListView()->Model();
+        const QAbstractItemModel* model = Frame().PcListView()->DetailsView()->model();
         for (int row = 0; row < model->rowCount(); ++row) {
-            if (model->item(row, 0)->text() == name) {
-                return model->item(row, 2)->text();
+            if (model->index(row, 0).data().toString() == name) {
+                return model->index(row, 2).data().toString();
             }
         }
         return QStringLiteral("<none>");
