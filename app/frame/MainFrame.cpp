@@ -29,6 +29,7 @@
 #include "app/windows/MessageBox.h"
 #include "app/windows/Mnemonics.h"
 #include "app/windows/SizeFormat.h"
+#include "app/windows/TransferProgressDlg.h"
 #include "link/DeviceText.h"
 #include "link/LinkFacade.h"
 
@@ -563,6 +564,9 @@ void CMainFrame::closeEvent(QCloseEvent* event) {
         StartTimer(period);
     }
     (install ? m_bQuitAfterInstall : m_bQuitWhenStepEnds) = quit;
+    if (quit && !install && m_pProgressDlg) {
+        m_pProgressDlg->RequestStop(true);
+    }
 }
 
 }  // namespace kemo::app

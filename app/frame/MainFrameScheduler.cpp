@@ -545,6 +545,8 @@ void CMainFrame::TransferNext(int index) {
                 m_pProgressDlg->SetPaths(device, pc);
             }
             m_pProgressDlg->SetFileNumber(index + 1, TransferCount());
+            m_pProgressDlg->SetFileSize(download ? static_cast<std::uint64_t>(QFileInfo(pc).size())
+                                                 : LinkUploadSize());
         }
         return;
     }
