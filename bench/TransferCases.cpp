@@ -207,18 +207,21 @@ void BM_Window(benchmark::State& state, Case c) {
         frame.DeviceListView()->ShowDeviceEntries();
     };
     showBothSides();
-    // As the toolbar gives the command, with the files selected in the list of their side.
-    const auto transfer = [&](const std::vector<QString>& names) {
-        if (c.Download()) {
-            for (const QString& name : names) {
+    // The user selects the files in the list of their side, then gives the toolbar's command.
+    const auto select = [&](const std::vector<QString>& names) {
+        for (const QString& name : names) {
+            if (c.Download()) {
                 frame.PcListView()->SelectByName(name);
+            } else {
+                frame.DeviceListView()->SelectByName(name);
             }
+        }
+    };
+    const auto transfer = [&] {
+        if (c.Download()) {
             frame.Router().SetActivePane(frame.PcListView());
             frame.Router().Execute(cmd::kFileDownload);
         } else {
-            for (const QString& name : names) {
-                frame.DeviceListView()->SelectByName(name);
-            }
             frame.Router().SetActivePane(frame.DeviceListView());
             frame.Router().Execute(cmd::kFileUpload);
         }
@@ -226,7 +229,8 @@ void BM_Window(benchmark::State& state, Case c) {
     };
     // A first small transfer, not measured: the figures are those of a program that has shown
     // its progress window before, not of its first seconds (fonts, styles, pictures loaded).
-    transfer({QStringLiteral("warm-up.bin")});
+    select({QStringLiteral("warm-up.bin")});
+    transfer();
     // Both lists read again, so that nothing stays selected.
     showBothSides();
     std::vector<QString> names;
@@ -235,8 +239,9 @@ void BM_Window(benchmark::State& state, Case c) {
     }
     Figures& figures = g_window[c];
     for (auto _ : state) {
+        select(names);
         const bool ok = Measure(state, c, nullptr, figures, [&] {
-            transfer(names);
+            transfer();
             return true;
         });
         if (!ok || !CopiesArrived(c, c.Download() ? ws.Recorder() / "C" : ws.Pc())) {

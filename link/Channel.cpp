@@ -71,6 +71,20 @@ bool Channel::OpenChannel() {
     return opened;
 }
 
+bool Channel::ResetPort() {
+    if (!IsChannelOpen()) {
+        return false;
+    }
+    // The driver's device-control code for a reset of the port: no input, no output.
+    constexpr std::uint32_t kResetPortCode = 0x22200C;
+    const bool reset =
+        platform::DeviceIoControl(m_handle, kResetPortCode, nullptr, 0, nullptr, 0, nullptr);
+    if (m_observer != nullptr) {
+        m_observer->OnReset(reset);
+    }
+    return reset;
+}
+
 bool Channel::IsChannelOpen() const {
     return m_handle != platform::kInvalidHandle;
 }

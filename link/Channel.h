@@ -17,6 +17,7 @@ public:
     virtual void OnClose() = 0;
     virtual void OnWrite(const std::uint8_t* data, std::size_t reported) = 0;
     virtual void OnRead(const std::uint8_t* data, std::size_t reported) = 0;
+    virtual void OnReset(bool /*reset*/) {}
 };
 
 class Channel {
@@ -45,6 +46,8 @@ public:
     // success, else the bytes moved before the failing slice.
     std::size_t ReadSliced(std::uint8_t* buffer, std::size_t n);
     std::size_t WriteSliced(const std::uint8_t* buffer, std::size_t n);
+    // Resets the recorder's USB port through its driver; false when that failed.
+    bool ResetPort();
 
     // Not owned; null to stop observing.
     void SetObserver(ChannelObserver* observer) { m_observer = observer; }

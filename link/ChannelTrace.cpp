@@ -15,6 +15,10 @@ void ChannelTraceWriter::OnClose() {
     m_out << "close\n";
 }
 
+void ChannelTraceWriter::OnReset(bool reset) {
+    m_out << (reset ? "reset ok\n" : "reset fail\n");
+}
+
 void ChannelTraceWriter::OnWrite(const std::uint8_t* data, std::size_t reported) {
     WriteBytesLine('>', data, reported);
 }

@@ -3,6 +3,7 @@
 
 // A channel trace: one line per channel call, so a run can be compared byte for byte with another.
 //   open ok | open fail | close | > N HEX | < N HEX   (HEX: the N bytes the call reported)
+//   reset ok | reset fail   (a reset of the recorder's USB port)
 
 #include <cstddef>
 #include <cstdint>
@@ -23,6 +24,7 @@ public:
     void OnClose() override;
     void OnWrite(const std::uint8_t* data, std::size_t reported) override;
     void OnRead(const std::uint8_t* data, std::size_t reported) override;
+    void OnReset(bool reset) override;
 
 private:
     void WriteBytesLine(char direction, const std::uint8_t* data, std::size_t reported);

@@ -15,6 +15,8 @@ namespace kemo {
 using namespace wire;
 
 DeviceLink::~DeviceLink() {
+    // At exit the device stack may be gone already: nothing more is sent.
+    m_deviceInTransfer = false;
     EndTransfer();
     m_channel.CloseChannel();
 }
@@ -125,6 +127,10 @@ bool DeviceLink::WaitReady(std::uint32_t timeoutMs) {
                 if (StateOf(word) == kStateIdle) {
                     return true;
                 }
+                if (StateOf(word) == kStateTransfer && m_stopOnTransferState) {
+                    Set(LinkStatus::NotReady);
+                    return false;
+                }
             } else if ((word >> 16) == kMagic) {
                 Set(LinkStatus::BadMagic);
                 return false;
@@ -141,6 +147,20 @@ bool DeviceLink::WaitReady(std::uint32_t timeoutMs) {
             return false;
         }
     }
+}
+
+bool DeviceLink::WaitReadyRecovering(std::uint32_t timeoutMs) {
+    if (m_deviceInTransfer) {
+        // A new request ends a transfer of ours that was left unfinished.
+        EndTransfer();
+    }
+    m_stopOnTransferState = true;
+    const bool ready = WaitReady(timeoutMs);
+    m_stopOnTransferState = false;
+    if (ready || m_lastStatus != LinkStatus::NotReady || !m_channel.ResetPort()) {
+        return ready;
+    }
+    return WaitReady(timeoutMs);
 }
 
 LinkStatus DeviceLink::SendRequest(std::uint8_t cls, std::uint8_t code, const std::uint8_t* payload,

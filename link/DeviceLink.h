@@ -40,6 +40,10 @@ public:
     // ---- protocol steps ----
     bool EnsureChannel();
     bool WaitReady(std::uint32_t timeoutMs);
+    // The ready wait of a handshake: a recorder found in a transfer that nothing here is
+    // running (its program ended or gave up on it) is brought back to idle with one reset of
+    // its port, and then waited for as usual.
+    bool WaitReadyRecovering(std::uint32_t timeoutMs);
     LinkStatus SendRequest(std::uint8_t cls, std::uint8_t code, const std::uint8_t* payload,
                            std::size_t length, std::uint32_t value);
     LinkStatus CheckReply();
@@ -68,7 +72,8 @@ public:
     LinkStatus SendFirmware(const std::string& imagePath, std::uint32_t& imageSize,
                             std::uint32_t parameter0, std::uint32_t parameter3);
 
-    // Drops whatever transfer is in progress (closing its PC file).
+    // Drops whatever transfer is in progress (closing its PC file); a recorder still in the
+    // middle of it is brought back to idle with a reset of its port.
     void EndTransfer();
 
     // A device path as requests carry it: names the recorder listed as listed, others cut.
@@ -118,6 +123,8 @@ private:
     std::string m_listingFolder;  // as sent
     ListedNames m_listed;
     std::string m_fileProblem;
+    bool m_deviceInTransfer = false;  // the recorder takes or gives data of ours
+    bool m_stopOnTransferState = false;
 };
 
 // The process-wide link.

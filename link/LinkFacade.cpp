@@ -76,8 +76,12 @@ LinkStatus LinkHandshake() {
         for (std::size_t i = 0; i < kHandshakeWords.size(); ++i) {
             StoreWord(words.data() + 4 * i, kHandshakeWords[i]);
         }
-        if (Exchange(link, kClassDevice, kCodeHandshake, words.data(), words.size()) !=
-            LinkStatus::Ok) {
+        if (!link.WaitReadyRecovering(DeviceLink::kReadyWaitMs)) {
+            return link.LastStatus();
+        }
+        if (link.SendRequest(kClassDevice, kCodeHandshake, words.data(), words.size(), 0) !=
+                LinkStatus::Ok ||
+            link.WaitReply(DeviceLink::kReplyWaitMs) != LinkStatus::Ok) {
             return link.LastStatus();
         }
         std::array<std::uint8_t, 20> answer{};

@@ -2,7 +2,9 @@
 #pragma once
 
 // The values program and recorder firmware must both know. Nothing else is shared between
-// the link and the recorder's side.
+// the link and the recorder's side: each defines the wire for itself, as program and firmware
+// do, so that the emulated recorder stays an independent peer; a test holds the two
+// definitions against each other.
 
 #include <array>
 #include <cstdint>

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <optional>
 #include <system_error>
+#include <utility>
 
 #include "DeviceLink.h"
 #include "ListingFormat.h"
@@ -51,6 +52,9 @@ std::string DeviceLink::WirePath(std::string_view path) const {
 }
 
 void DeviceLink::EndTransfer() {
+    if (std::exchange(m_deviceInTransfer, false)) {
+        m_channel.ResetPort();
+    }
     m_file.reset();
     m_partial.reset();
     m_bytesRemaining = 0;
@@ -101,6 +105,7 @@ LinkStatus DeviceLink::BeginDownload(const std::string& pcPath, std::string_view
         return Set(LinkStatus::BadReply);
     }
     m_file = std::move(file);
+    m_deviceInTransfer = true;
     m_checksum = 0;
     m_bytesRemaining = *size;
     m_stepBuffer.assign(kDownloadChunk, 0);
@@ -202,6 +207,8 @@ LinkStatus DeviceLink::ContinueDownload(std::uint32_t& bytesSent) {
         EndTransfer();
         return m_lastStatus;
     }
+    // Everything is there: the recorder ends the transfer itself.
+    m_deviceInTransfer = false;
     EndTransfer();
     // The device's verdict on the whole file: no reply, or a refusal, is a failed download.
     if (WaitReply(kReplyWaitMs) != LinkStatus::Ok) {
@@ -241,6 +248,7 @@ LinkStatus DeviceLink::BeginUpload(const std::string& pcPath, std::string_view d
     }
     m_uploadSize = ReplyWord(1);
     m_partial.emplace(std::move(*partial));
+    m_deviceInTransfer = m_uploadSize > 0;
     m_checksum = 0;
     m_bytesRemaining = 4 * static_cast<std::uint64_t>(WordCount(m_uploadSize));
     m_bytesToStore = m_uploadSize;
@@ -324,6 +332,7 @@ LinkStatus DeviceLink::ContinueUpload(std::uint32_t& bytesReceived) {
         return Set(LinkStatus::Running);
     }
     const std::uint32_t deviceChecksum = LoadWord(m_stepBuffer.data() + chunk);
+    m_deviceInTransfer = false;  // all of it has come over
     // Let the device settle back to idle; the verdict itself rests on the checksum word,
     // which is already here.
     WaitIdle(kReplyWaitMs);

@@ -325,6 +325,17 @@ void EmulatedRecorder::Unplug() {
     m_impl->UnplugLocked();
 }
 
+void EmulatedRecorder::ResetPort() {
+    std::lock_guard lock(m_impl->mutex);
+    m_impl->pending.reset();
+    m_impl->incoming.reset();  // removes the partial download
+    m_impl->upload.reset();
+    m_impl->output.Clear();
+    m_impl->inputFill = 0;
+    m_impl->assembling = Request{};
+    m_impl->requestReader = RequestReader{};
+}
+
 bool EmulatedRecorder::IsUnplugged() const {
     return m_impl->unplugged;
 }

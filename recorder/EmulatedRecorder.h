@@ -36,6 +36,9 @@ public:
     FaultPlan& Faults();
     void Unplug();
     bool IsUnplugged() const;
+    // A reset of the USB port: whatever the recorder was doing is dropped (a download's
+    // partial file with it), and it is idle.
+    void ResetPort();
 
     // The configuration in force: an unsupported code page reads 1252, a zero drain rate 1.
     const RecorderConfig& Config() const;

@@ -32,6 +32,7 @@ protected:
                                 std::size_t& accepted) override;
     usb::DeviceAnswer OnBulkIn(std::uint8_t endpoint, std::uint8_t* data, std::size_t n,
                                std::size_t& delivered) override;
+    void OnPortReset() override { m_recorder->ResetPort(); }
 
 private:
     std::shared_ptr<EmulatedRecorder> m_recorder;

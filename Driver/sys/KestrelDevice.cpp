@@ -98,6 +98,9 @@ NTSTATUS KestrelDevice::DeviceControl(Irp* irp) {
     irp->ioStatus.information = 0;
     const IoStackLocation* location = CurrentStackLocation(irp);
     const std::uint32_t code = location->ioControlCode;
+    if (code == IOCTL_KESTREL_RESET_PORT) {
+        return Complete(irp, m_Lower.ResetPort(), 0);
+    }
     if (code != IOCTL_KESTREL_VENDOR_IN && code != IOCTL_KESTREL_VENDOR_OUT) {
         return Complete(irp, STATUS_INVALID_PARAMETER);
     }

@@ -10,6 +10,9 @@
 // vendor request block: [1] request, [2..3] value, [6..7] data length, [8..] data.
 inline constexpr std::uint32_t IOCTL_KESTREL_VENDOR_IN = 0x222000;
 inline constexpr std::uint32_t IOCTL_KESTREL_VENDOR_OUT = 0x222004;
+// Resets the recorder's USB port (no input, no output): a recorder stuck in a transfer that
+// its program abandoned returns to idle.
+inline constexpr std::uint32_t IOCTL_KESTREL_RESET_PORT = 0x22200C;
 
 // One attached recorder: its USB interface 0 in configuration 1 and the two bulk pipes that
 // carry the program's reads and writes. Lives in its device object's extension.

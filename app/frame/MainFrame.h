@@ -273,6 +273,10 @@ private:
     void TickFormat();
     void TickFolder();
     void TickTransfer();
+    // The progress window's read-out is renewed at most this often; the file in progress is
+    // named at the renewal after it began (the first file at once).
+    bool ProgressReadOutDue() const;
+    void ShowProgressFile();
     void TickRename();
     void TickDelete();
     void OnListingFolder();
@@ -291,6 +295,7 @@ private:
     bool m_bQuitAfterInstall = false;
     QTimer* m_timer;                      // timer 1 of the scheduler; child of this window
     std::uint32_t m_progressShownAt = 0;  // tick count of the progress window's last read-out
+    bool m_bProgressFileStale = false;    // a file began that the window does not name yet
     std::array<QLabel*, 4> m_statePanes{};
     QAction* m_connectAction = nullptr;  // the toolbar's check-connection button
     bool m_bShownConnected = true;       // what its picture shows

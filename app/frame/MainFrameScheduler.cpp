@@ -539,14 +539,15 @@ void CMainFrame::TransferNext(int index) {
     }
     if (r == LinkStatus::Running) {
         if (m_pProgressDlg) {
-            if (download) {
-                m_pProgressDlg->SetPaths(pc, device);
-            } else {
-                m_pProgressDlg->SetPaths(device, pc);
-            }
-            m_pProgressDlg->SetFileNumber(index + 1, TransferCount());
+            // Where the file begins in the batch's bytes, known at once: a stop says how long
+            // the rest of it takes.
             m_pProgressDlg->SetFileSize(download ? static_cast<std::uint64_t>(QFileInfo(pc).size())
                                                  : LinkUploadSize());
+        }
+        // Naming every file of a batch of short recordings would repaint the window for each.
+        m_bProgressFileStale = true;
+        if (ProgressReadOutDue()) {
+            ShowProgressFile();
         }
         return;
     }
@@ -586,6 +587,26 @@ void CMainFrame::FinishBatch(bool cancelled) {
     }
 }
 
+bool CMainFrame::ProgressReadOutDue() const {
+    return platform::TickCount() - m_progressShownAt >= kProgressReadOutMs;
+}
+
+void CMainFrame::ShowProgressFile() {
+    m_bProgressFileStale = false;
+    if (!m_pProgressDlg || m_nTransferIndex >= TransferCount()) {
+        return;
+    }
+    const auto index = static_cast<std::size_t>(m_nTransferIndex);
+    const QString& pc = m_aTransferPcPath[index];
+    const QString& device = m_aTransferDevicePath[index];
+    if (m_nPendingOp == kDownload) {
+        m_pProgressDlg->SetPaths(pc, device);
+    } else {
+        m_pProgressDlg->SetPaths(device, pc);
+    }
+    m_pProgressDlg->SetFileNumber(m_nTransferIndex + 1, TransferCount());
+}
+
 void CMainFrame::TickTransfer() {
     const bool download = m_nPendingOp == kDownload;
     const std::uint32_t sliceStart = platform::TickCount();
@@ -599,11 +620,13 @@ void CMainFrame::TickTransfer() {
     if (m_pProgressDlg) {
         m_pProgressDlg->SetTotal(m_nTransferTotal);
         m_pProgressDlg->AddDone(moved);
-        // The read-out changes at a pace the eye can follow, not at every slice: each change
-        // repaints the window, which on a fast port would take a good share of the time.
-        const std::uint32_t now = platform::TickCount();
-        if (r != LinkStatus::Running || now - m_progressShownAt >= kProgressReadOutMs) {
-            m_progressShownAt = now;
+        // The read-out changes at a pace the eye can follow, not at every slice or file: each
+        // change repaints the window, which on a fast port would take a good share of the time.
+        if (ProgressReadOutDue()) {
+            m_progressShownAt = platform::TickCount();
+            if (m_bProgressFileStale) {
+                ShowProgressFile();
+            }
             m_pProgressDlg->UpdateProgress();
         }
     }

@@ -7,6 +7,8 @@
 #include <QStandardItemModel>
 
 #include <algorithm>
+#include <cstdint>
+#include <map>
 
 #include "app/texts/TextCatalog.h"
 #include "app/texts/Texts.h"
@@ -48,11 +50,38 @@ void ShowViewMode(QStackedWidget& stack, QListView& icons, QWidget& details, int
 }
 
 std::vector<int> SelectedRowsOf(const QItemSelectionModel& selection) {
+    // Read from the selection's ranges once: asking row by row costs a pass over every range
+    // for each row, and the commands' states ask for every command on every idle pass.
     std::vector<int> rows;
-    for (const QModelIndex& index : selection.selectedRows(0)) {
-        rows.push_back(index.row());
+    const QAbstractItemModel* model = selection.model();
+    if (model == nullptr) {
+        return rows;
     }
-    std::sort(rows.begin(), rows.end());
+    const int columns = std::min(model->columnCount(), 64);
+    if (columns <= 0) {
+        return rows;
+    }
+    const std::uint64_t whole =
+        columns == 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << columns) - 1;
+    std::map<int, std::uint64_t> columnsOfRow;
+    for (const QItemSelectionRange& range : selection.selection()) {
+        if (range.parent().isValid()) {
+            continue;
+        }
+        std::uint64_t mask = 0;
+        for (int column = std::max(range.left(), 0); column <= std::min(range.right(), columns - 1);
+             ++column) {
+            mask |= std::uint64_t{1} << column;
+        }
+        for (int row = range.top(); row <= range.bottom(); ++row) {
+            columnsOfRow[row] |= mask;
+        }
+    }
+    for (const auto& [row, mask] : columnsOfRow) {
+        if (mask == whole) {
+            rows.push_back(row);
+        }
+    }
     return rows;
 }
 

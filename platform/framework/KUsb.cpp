@@ -89,6 +89,25 @@ NTSTATUS KUsbLowerDevice::SubmitUrb(Urb* urb) {
     return status;
 }
 
+NTSTATUS KUsbLowerDevice::ResetPort() {
+    Irp* irp = K().allocateIrp(m_nextLower->stackSize);
+    if (irp == nullptr) {
+        return STATUS_INSUFFICIENT_RESOURCES;
+    }
+    IoStackLocation* next = NextStackLocation(irp);
+    *next = IoStackLocation{};
+    next->major = IrpMajor::InternalDeviceControl;
+    next->ioControlCode = IOCTL_INTERNAL_USB_RESET_PORT;
+    std::pair<const KernelServices*, EventHandle> done{&K(), K().createEvent()};
+    SetCompletionRoutine(irp, SignalDone, &done);
+    K().callDriver(m_nextLower, irp);
+    K().waitForEvent(done.second, kWaitForever);
+    K().destroyEvent(done.second);
+    const NTSTATUS status = irp->ioStatus.status;
+    K().freeIrp(irp);
+    return status;
+}
+
 void KUsbLowerDevice::FreeUrb(Urb* urb) {
     if (urb != nullptr) {
         urb->~Urb();

@@ -52,6 +52,8 @@ public:
                                kernel::CompletionRoutine routine, void* context);
     // Sends the URB in a request of its own and waits for it.
     kernel::NTSTATUS SubmitUrb(kernel::Urb* urb);
+    // Resets the port of the device below and waits for it.
+    kernel::NTSTATUS ResetPort();
 
     // A vendor control request to an endpoint; the caller owns the URB it returns (pool).
     kernel::Urb* BuildVendorRequest(std::uint8_t* buffer, std::uint32_t length,

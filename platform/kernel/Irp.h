@@ -47,6 +47,7 @@ enum class DevicePowerState : std::uint8_t { Unspecified = 0, D0 = 1, D1, D2, D3
 
 // The internal control code through which a USB client driver submits a URB to the bus.
 inline constexpr std::uint32_t IOCTL_INTERNAL_USB_SUBMIT_URB = 0x00220003;
+inline constexpr std::uint32_t IOCTL_INTERNAL_USB_RESET_PORT = 0x00220007;
 
 using CompletionRoutine = NTSTATUS (*)(DeviceObject* device, Irp* irp, void* context);
 using CancelRoutine = void (*)(DeviceObject* device, Irp* irp);

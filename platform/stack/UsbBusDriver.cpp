@@ -200,6 +200,12 @@ NTSTATUS VendorRequest(DeviceNode& node, Urb& urb) {
 NTSTATUS DispatchInternalControl(DeviceObject* device, Irp* irp) {
     DeviceNode* node = ActiveStack()->NodeOf(device);
     IoStackLocation* location = CurrentStackLocation(irp);
+    if (location->ioControlCode == IOCTL_INTERNAL_USB_RESET_PORT) {
+        if (node == nullptr || node->surpriseRemoved) {
+            return Complete(irp, STATUS_DEVICE_NOT_CONNECTED);
+        }
+        return Complete(irp, NtStatusOf(node->usb->ResetPort()));
+    }
     auto* urb = static_cast<Urb*>(location->argument1);
     if (location->ioControlCode != IOCTL_INTERNAL_USB_SUBMIT_URB || urb == nullptr) {
         return Complete(irp, STATUS_INVALID_DEVICE_REQUEST);

@@ -79,6 +79,18 @@ TransferStatus LibusbDevice::GetDescriptor(std::uint8_t type, std::uint8_t index
     return TransferStatus::Completed;
 }
 
+TransferStatus LibusbDevice::ResetPort() {
+    if (!handle_) {
+        return TransferStatus::Error;
+    }
+    // libusb claims the interfaces again afterwards; a device that comes back as another one
+    // is found again by hotplug.
+    if (const int result = libusb_reset_device(handle_.get()); result < 0) {
+        return Fail("could not reset the recorder's port", result);
+    }
+    return TransferStatus::Completed;
+}
+
 TransferStatus LibusbDevice::SetConfiguration(std::uint8_t value) {
     if (value == 0) {
         return ReleaseInterface();

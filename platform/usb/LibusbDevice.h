@@ -43,6 +43,7 @@ public:
     // Without shortTransferOk, an IN transfer that ends short completes with Error.
     std::uint64_t SubmitBulk(std::shared_ptr<BulkTransfer> transfer) override;
     void CancelBulk(std::uint64_t id) override;
+    TransferStatus ResetPort() override;
 
     // Why the most recent failure happened, in words for the user ("the recorder is in use by
     // another program"); empty while nothing has failed.

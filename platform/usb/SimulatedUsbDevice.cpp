@@ -189,6 +189,17 @@ void SimulatedUsbDevice::CancelBulk(std::uint64_t id) {
     cancelled.transfer->onComplete(TransferStatus::Cancelled, 0);
 }
 
+TransferStatus SimulatedUsbDevice::ResetPort() {
+    if (!m_connected) {
+        return TransferStatus::NoDevice;
+    }
+    while (!m_pending.empty()) {
+        CancelBulk(m_pending.begin()->first);
+    }
+    OnPortReset();
+    return TransferStatus::Completed;
+}
+
 void SimulatedUsbDevice::Service() {
     std::vector<Pending> due;
     const std::uint64_t now = platform::MicroTime();

@@ -54,6 +54,7 @@ public:
                                    std::size_t& transferred) override;
     std::uint64_t SubmitBulk(std::shared_ptr<BulkTransfer> transfer) override;
     void CancelBulk(std::uint64_t id) override;
+    TransferStatus ResetPort() override;
 
     const DeviceDescription& Description() const { return m_description; }
     std::uint8_t ActiveConfiguration() const { return m_activeConfiguration; }
@@ -78,6 +79,8 @@ protected:
     // Device side: a vendor control request (data to the device for OUT, from it for IN).
     virtual DeviceAnswer OnVendorRequest(const SetupPacket& setup, std::uint8_t* data,
                                          std::size_t& transferred);
+    // Device side: the port was reset.
+    virtual void OnPortReset() {}
 
 private:
     friend class SimulatedUsbBus;

@@ -78,6 +78,10 @@ public:
     // Completes the transfer with Cancelled if it is still pending.
     virtual void CancelBulk(std::uint64_t id) = 0;
 
+    // Resets the device's port: the device returns to the state it is in once configured,
+    // whatever it was doing, and keeps its configuration. Nothing may be pending.
+    virtual TransferStatus ResetPort() { return TransferStatus::Error; }
+
     // Why the last call failed, in words a user can act on; empty when there is nothing to say.
     virtual std::string LastError() const { return {}; }
 };

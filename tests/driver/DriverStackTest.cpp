@@ -140,6 +140,23 @@ TEST_F(DriverStackTest, DeviceControlAcceptsOnlyTheTwoVendorCodes) {
     CloseHandle(h);
 }
 
+TEST_F(DriverStackTest, TheResetCodeResetsTheDevicesPortAndTheHandleGoesOn) {
+    auto device = Plug();
+    const Handle h = OpenOnly();
+    std::uint32_t returned = 7;
+
+    ASSERT_TRUE(DeviceIoControl(h, 0x22200C, nullptr, 0, nullptr, 0, &returned));
+
+    EXPECT_EQ(returned, 0u);
+    EXPECT_EQ(device->portResets, 1);
+    EXPECT_TRUE(device->vendorRequests.empty());
+    const std::uint8_t block[64] = {1, 2, 3};
+    std::uint32_t written = 0;
+    EXPECT_TRUE(WriteFile(h, block, sizeof block, &written));
+    EXPECT_EQ(written, 64u);
+    CloseHandle(h);
+}
+
 TEST_F(DriverStackTest, VendorCodesReachTheDeviceWithTheBlocksFields) {
     auto device = Plug();
     const Handle h = OpenOnly();

@@ -28,6 +28,7 @@ public:
     std::vector<usb::SetupPacket> vendorRequests;
     std::vector<Bytes> vendorData;
     int bulkInAttempts = 0;
+    int portResets = 0;
     // False: OUT data is not taken, every write stays pending as on a stalled device.
     bool takesOutData = true;
     // When set, the bytes the device answers for its configuration descriptor, whatever they
@@ -44,6 +45,7 @@ protected:
                                std::size_t& delivered) override;
     usb::DeviceAnswer OnVendorRequest(const usb::SetupPacket& setup, std::uint8_t* data,
                                       std::size_t& transferred) override;
+    void OnPortReset() override { ++portResets; }
 };
 
 // The recorder's descriptors: configuration 1, interface 0, bulk IN 0x81 and bulk OUT 0x01.

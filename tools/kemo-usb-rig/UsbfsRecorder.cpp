@@ -174,7 +174,7 @@ bool UsbfsRecorder::Handle(UMockdevIoctlClient* client) {
                 Fail(client, EFAULT);
             } else if (value != kConfigurationValue) {
                 Fail(client, EINVAL);
-            } else if (m_claimedElsewhere || (m_claimedBy != nullptr && m_claimedBy != client)) {
+            } else if (HeldByAnother(client)) {
                 Fail(client, EBUSY);
             } else {
                 Complete(client, 0, 0);
@@ -195,7 +195,11 @@ bool UsbfsRecorder::Handle(UMockdevIoctlClient* client) {
         }
         case USBDEVFS_CLEAR_HALT:
         case USBDEVFS_RESETEP:
+            Complete(client, 0, 0);
+            return true;
         case USBDEVFS_RESET:
+            // As a real recorder does on a port reset: whatever it was doing is dropped.
+            m_recorder->ResetPort();
             Complete(client, 0, 0);
             return true;
         case USBDEVFS_GETDRIVER:
@@ -213,10 +217,21 @@ bool UsbfsRecorder::Handle(UMockdevIoctlClient* client) {
     }
 }
 
+bool UsbfsRecorder::HeldByAnother(UMockdevIoctlClient* client) {
+    // A process killed while it held the interface lets go at once, as the kernel's usbfs
+    // does, though its vanishing may be reported only later.
+    if (m_claimedBy != nullptr && m_claimedBy != client &&
+        !umockdev_ioctl_client_get_connected(m_claimedBy)) {
+        std::erase_if(m_urbs, [this](const auto& urb) { return urb->client == m_claimedBy; });
+        m_claimedBy = nullptr;
+    }
+    return m_claimedElsewhere || (m_claimedBy != nullptr && m_claimedBy != client);
+}
+
 void UsbfsRecorder::Claim(UMockdevIoctlClient* client, std::uint32_t interfaceNumber) {
     if (interfaceNumber != kInterfaceNumber) {
         Fail(client, ENOENT);
-    } else if (m_claimedElsewhere || (m_claimedBy != nullptr && m_claimedBy != client)) {
+    } else if (HeldByAnother(client)) {
         Fail(client, EBUSY);
     } else {
         m_claimedBy = client;
@@ -264,7 +279,7 @@ void UsbfsRecorder::Submit(UMockdevIoctlClient* client, UMockdevIoctlData* argum
             return;
         }
         // The kernel claims the interface for a process that did not; never from another.
-        if (m_claimedElsewhere || (m_claimedBy != nullptr && m_claimedBy != client)) {
+        if (HeldByAnother(client)) {
             Fail(client, EBUSY);
             return;
         }

@@ -50,6 +50,8 @@ private:
     void Submit(UMockdevIoctlClient* client, UMockdevIoctlData* argument);
     void Reap(UMockdevIoctlClient* client, UMockdevIoctlData* argument);
     void Discard(UMockdevIoctlClient* client, UMockdevIoctlData* argument);
+    // Whether the interface is held by something other than client.
+    bool HeldByAnother(UMockdevIoctlClient* client);
     void Claim(UMockdevIoctlClient* client, std::uint32_t interfaceNumber);
     void Release(UMockdevIoctlClient* client, std::uint32_t interfaceNumber);
 

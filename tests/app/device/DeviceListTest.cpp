@@ -114,6 +114,27 @@ TEST_F(DeviceListTest, StatusStripCountsAndSumsTheShownOrSelectedItems) {
               QStringLiteral("3 ") + T("STATE WINDOW", "IDS_ITEM") + "  6 byte");
 }
 
+TEST_F(DeviceListTest, ACtrlClickTakesOneItemOutOfAWholeSelection) {
+    WriteBytes(AreaC() / "one.txt", "1");
+    WriteBytes(AreaC() / "two.txt", "22");
+    WriteBytes(AreaC() / "three.txt", "333");
+    ASSERT_NO_FATAL_FAILURE(StartProgram());
+    List().SetViewMode(3);
+    QTreeView* view = List().DetailsView();
+    QTest::keyClick(view, Qt::Key_A, Qt::ControlModifier);
+    ASSERT_EQ(List().SelectedCount(), 3);
+    const std::vector<QString> names = ListNames();
+    const auto two = std::find(names.begin(), names.end(), QStringLiteral("two.txt"));
+    ASSERT_NE(two, names.end());
+    const QModelIndex row = view->model()->index(static_cast<int>(two - names.begin()), 0);
+
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::ControlModifier,
+                      view->visualRect(row).center());
+
+    EXPECT_EQ(List().SelectedCount(), 2);
+    EXPECT_EQ(List().StatusText(), QStringLiteral("2 ") + T("ETC", "IDS_SELECTED") + "  4 byte");
+}
+
 class DeviceListModeTest : public DeviceBrowserTest, public ::testing::WithParamInterface<int> {};
 
 TEST_P(DeviceListModeTest, CtrlASelectsEveryItem) {

@@ -11,6 +11,7 @@
 #include "devicepane/DeviceListView.h"
 #include "link/LinkFacade.h"
 #include "pcpane/PcListView.h"
+#include "platform/Clock.h"
 
 namespace kemo::app::test {
 namespace {
@@ -198,6 +199,76 @@ TEST_F(PcFileDownloadTest, FreeSpaceThatCannotBeReadIsTheNotConnectedMessage) {
                                           Named("LOADSTRING", "IDS_MSG_NOTCONNETED")}}));
     EXPECT_FALSE(Frame().TimerActive());
 }
+
+struct BatchPaceCase {
+    const char* name;
+    const char* bus;  // the recorder's [Bus] Speed
+};
+
+void PrintTo(const BatchPaceCase& row, std::ostream* out) {
+    *out << row.name;
+}
+
+class PcBatchPaceTest : public PcFileDownloadTest,
+                        public ::testing::WithParamInterface<BatchPaceCase> {
+protected:
+    // Bus time on the virtual clock: host work costs none, every exchange its (micro)frames.
+    static std::uint64_t Since(std::uint64_t start) { return platform::MicroTime() - start; }
+};
+
+// The connection check, the free space and file count, the progress window and the re-listing
+// are the batch's, not each file's: a file more costs only its own exchanges.
+TEST_P(PcBatchPaceTest, ABatchOfSmallFilesTakesTheirExchangesAndOneBatchsFixedWork) {
+    constexpr int kFiles = 8;
+    constexpr std::size_t kSize = 1500;
+    MakeFiles(kFiles, kSize);
+    WriteBytes(Pc("one.bin"), PatternBytes(kSize, 99));
+    WriteBytes(Pc("alone.bin"), PatternBytes(kSize, 98));
+    ASSERT_NO_FATAL_FAILURE(
+        StartWith(0, (std::string("[Bus]\nSpeed=") + GetParam().bus + "\n").c_str()));
+
+    // One file's exchanges, the link alone.
+    std::uint64_t start = platform::MicroTime();
+    ASSERT_EQ(LinkBeginDownload(Pc("alone.bin").string(), "D:\\VOICE\\alone.bin"),
+              LinkStatus::Running);
+    LinkStatus step = LinkStatus::Running;
+    while (step == LinkStatus::Running) {
+        std::uint32_t sent = 0;
+        step = LinkContinueDownload(sent);
+    }
+    ASSERT_EQ(step, LinkStatus::Ok);
+    const std::uint64_t file = Since(start);
+
+    // One file through the window: its exchanges and the batch's fixed work.
+    Doc().ReadPcFolder(Q(Pc()));
+    ASSERT_NO_FATAL_FAILURE(Select({"one.bin"}));
+    start = platform::MicroTime();
+    Download();
+    ASSERT_TRUE(RunScheduler());
+    const std::uint64_t single = Since(start);
+    ASSERT_GT(single, file);
+    const std::uint64_t fixedWork = single - file;
+    // The batch re-listed the tree's folder; the user goes back to the recordings.
+    Frame().ListDeviceFolder(QStringLiteral("D:\\VOICE"));
+
+    ASSERT_NO_FATAL_FAILURE(SelectAllFiles(kFiles));
+    start = platform::MicroTime();
+    Download();
+    ASSERT_TRUE(RunScheduler());
+    const std::uint64_t batch = Since(start);
+
+    EXPECT_EQ(m_boxes, std::vector<Box>{});
+    EXPECT_EQ(EntryNames(AreaD() / "VOICE").size(), static_cast<std::size_t>(kFiles + 2));
+    EXPECT_GE(batch, kFiles * file);
+    // A file's exchanges wait for whole frames and a millisecond's pause: a little play a file.
+    EXPECT_LE(batch, kFiles * file + fixedWork + kFiles * file / 10)
+        << "file " << file << " us, fixed work " << fixedWork << " us";
+}
+
+INSTANTIATE_TEST_SUITE_P(Buses, PcBatchPaceTest,
+                         ::testing::Values(BatchPaceCase{"FullSpeed", "full"},
+                                           BatchPaceCase{"HighSpeed", "high"}),
+                         [](const auto& row) { return std::string(row.param.name); });
 
 }  // namespace
 }  // namespace kemo::app::test
