@@ -98,8 +98,7 @@ void CZLDDoc::ReadPcFolder(const QString& folder) {
             entry.type = Text("FILE_ETC", "IDS_FILE_FOLDER");
         } else {
             entry.type = info.suffix() + QStringLiteral(" File");
-            entry.size = static_cast<std::uint32_t>(
-                std::min<qint64>(info.size(), std::numeric_limits<std::uint32_t>::max()));
+            entry.size = static_cast<std::uint64_t>(std::max<qint64>(info.size(), 0));
         }
         const QDateTime modified = info.lastModified();
         entry.modified =

@@ -54,16 +54,6 @@ std::uint64_t Scaled(std::uint64_t done, std::uint64_t total, std::uint64_t scal
     return static_cast<std::uint64_t>(product / total);
 }
 
-// The size rule of the lists, carried on past 4 GB for a batch's byte counts.
-QString FormatBytes(std::uint64_t n) {
-    if (n <= 0xFFFFFFFFu) {
-        return FormatSize(static_cast<std::uint32_t>(n));
-    }
-    constexpr std::uint64_t kMb = 1024 * 1024;
-    constexpr std::uint64_t kGb = kMb * 1024;
-    return QStringLiteral("%1.%2 GB").arg(n / kGb).arg((n / kMb) % 1024 * 10 / 1024);
-}
-
 // "0:07", "12:30", "1:02:03".
 QString FormatDuration(std::uint64_t seconds) {
     const std::uint64_t hours = seconds / 3600;
@@ -331,12 +321,11 @@ void CTransferProgressDlg::RefreshReadOut() {
                                                  QString::number(m_fileCount))
                                         : QString());
     const std::uint64_t total = m_latchedTotal != 0 ? m_latchedTotal : m_total;
-    c.bytesLine->setText(
-        total > 0
-            ? Filled("IDS_BYTES_OF_TOTAL", FormatBytes(std::min(m_done, total)), FormatBytes(total))
-            : QString());
+    c.bytesLine->setText(total > 0 ? Filled("IDS_BYTES_OF_TOTAL",
+                                            FormatSize(std::min(m_done, total)), FormatSize(total))
+                                   : QString());
     const auto speed = m_rate.BytesPerSecond();
-    c.speedLine->setText(speed ? Filled("IDS_TRANSFER_SPEED", FormatBytes(*speed)) : QString());
+    c.speedLine->setText(speed ? Filled("IDS_TRANSFER_SPEED", FormatSize(*speed)) : QString());
     const auto left = total > 0 ? m_rate.SecondsLeft(total) : std::nullopt;
     c.timeLeftLine->setText(left ? Filled("IDS_TIME_LEFT", FormatDuration(*left)) : QString());
     RefreshStopNote();
