@@ -19,7 +19,6 @@
 #include "app/windows/CaptionStrip.h"
 #include "app/windows/MessageBox.h"
 #include "app/windows/Mnemonics.h"
-#include "link/LinkFacade.h"
 
 namespace kemo::app {
 
@@ -299,7 +298,7 @@ bool CDeviceTreeCtrl::ShowStorageInfo(const QString& letter) {
     const bool system = letter == QStringLiteral("C") || letter == QStringLiteral("c");
     DriveInfo info;
     const LinkStatus status =
-        LinkReadDriveInfo(system ? DeviceArea::System : DeviceArea::SdCard, info);
+        m_frame.Door().ReadDriveInfo(system ? DeviceArea::System : DeviceArea::SdCard, info);
     m_frame.UpdateStateWindow(system ? 0 : 1, status, info);
     return status == LinkStatus::Ok;
 }
@@ -524,7 +523,7 @@ void CTSQView::paintEvent(QPaintEvent*) {
 
 void CTSQView::ReadDeviceIdentity() {
     DeviceInfo info;
-    LinkReadDeviceInfo(info);
+    m_frame.Door().ReadDeviceInfo(info);
     m_identityRead = true;
 }
 
@@ -621,11 +620,7 @@ bool CTSQView::OnCommand(int id) {
             }
             m_tree->ClearContextNode();
             m_frame.QueueDelete(path, true);
-            m_frame.m_nDeleteRefresh = 1;
-            m_frame.m_nPendingOp = 6;
-            m_frame.repaint();
-            m_frame.ShowWaitWindow(6);
-            m_frame.RunDeleteQueue(m_frame.m_nDeleteIndex);
+            m_frame.StartDelete(origin::kTree);
             return true;
         }
         case cmd::kFolderUp: {

@@ -29,6 +29,8 @@ std::string_view Describe(LinkStatus status) {
             return "the received data does not match the recorder's checksum";
         case LinkStatus::Running:
             return "still running";
+        case LinkStatus::Busy:
+            return "not sent: another request holds the channel";
     }
     return "unknown link status";
 }

@@ -20,6 +20,7 @@ enum class LinkStatus : std::int32_t {
     NotInTransfer = 15,     // the device left transfer state during a transfer step
     ChecksumMismatch = 16,  // uploaded data does not match the device's checksum word
     Running = 17,           // still running: poll or continue
+    Busy = 18,              // not sent: the program's channel is held by another request
 };
 
 constexpr std::int32_t ToInt(LinkStatus s) {

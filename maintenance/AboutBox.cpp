@@ -10,9 +10,9 @@
 
 #include <cstring>
 
+#include "app/frame/MainFrame.h"
 #include "app/texts/Texts.h"
 #include "link/DeviceText.h"
-#include "link/LinkFacade.h"
 
 namespace kemo::app {
 
@@ -39,8 +39,8 @@ QString CAboutDlg::BuildText(const std::array<std::uint16_t, 4>& v, const std::u
     return text;
 }
 
-CAboutDlg::CAboutDlg(QWidget* parent)
-    : QDialog(parent), m_text(new QLabel(this)), m_ok(new QPushButton(this)) {
+CAboutDlg::CAboutDlg(CMainFrame* frame)
+    : QDialog(frame), m_text(new QLabel(this)), m_ok(new QPushButton(this)) {
     setWindowTitle(QStringLiteral("KEMO File Manager Infomation"));
     auto* layout = new QHBoxLayout(this);  // owned by the dialog
     auto* icon = new QLabel(this);
@@ -60,7 +60,8 @@ CAboutDlg::CAboutDlg(QWidget* parent)
     m_text->setMinimumWidth(320);
 
     DeviceInfo info;
-    const LinkStatus status = LinkReadDeviceInfo(info);
+    const LinkStatus status =
+        frame != nullptr ? frame->Door().ReadDeviceInfo(info) : LinkStatus::SendFailed;
     m_ok->setText(Text("BUTTON", "IDOK"));
     m_ok->setDefault(true);
     connect(m_ok, &QPushButton::clicked, this, &QDialog::accept);
@@ -76,8 +77,8 @@ QString CAboutDlg::ButtonText() const {
     return m_ok->text();
 }
 
-void RunAboutBox(QWidget* parent) {
-    CAboutDlg box(parent);
+void RunAboutBox(CMainFrame* frame) {
+    CAboutDlg box(frame);
     box.exec();
 }
 

@@ -14,10 +14,13 @@ class QPushButton;
 
 namespace kemo::app {
 
+class CMainFrame;
+
 class CAboutDlg : public QDialog {
     Q_OBJECT
 public:
-    explicit CAboutDlg(QWidget* parent);
+    // Reads the recorder's identity through the frame's door.
+    explicit CAboutDlg(CMainFrame* frame);
 
     QString InfoText() const;
     QString ButtonText() const;
@@ -31,7 +34,7 @@ private:
     QPushButton* m_ok;  // child widget
 };
 
-// Runs the about box modally.
-void RunAboutBox(QWidget* parent);
+// Runs the about box modally over the frame.
+void RunAboutBox(CMainFrame* frame);
 
 }  // namespace kemo::app

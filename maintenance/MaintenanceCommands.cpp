@@ -11,7 +11,6 @@
 #include "app/paths/PathHelpers.h"
 #include "app/texts/Texts.h"
 #include "app/windows/MessageBox.h"
-#include "link/LinkFacade.h"
 
 namespace kemo::app {
 
@@ -124,7 +123,7 @@ void UpdateFirmware(CZLDDoc& doc) {
     std::uint32_t size = 0;
     // The image goes in one call; the window waits with it.
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    const LinkStatus status = LinkSendFirmware(image.toStdString(), size, 0x200000, 0);
+    const LinkStatus status = frame->Door().SendFirmware(image.toStdString(), size, 0x200000, 0);
     QApplication::restoreOverrideCursor();
     ShowMessageBox(nullptr, Text("MESSAGE_CAPTION", "IDS_FIRMWARE_UPDATE"),
                    Text("LOADSTRING", status == LinkStatus::Ok ? "IDS_MSG_SUCC_FIRMUPDATE"

@@ -15,7 +15,6 @@
 #include "app/texts/Texts.h"
 #include "app/windows/MessageBox.h"
 #include "link/DeviceText.h"
-#include "link/LinkFacade.h"
 
 namespace kemo::app {
 
@@ -75,11 +74,11 @@ bool PlanFolderTree(const QString& pcFolder, const QString& deviceFolder, const 
 }
 
 // Free kilobytes of the device area of the download folder; none when they cannot be read.
-std::optional<std::uint64_t> FreeDeviceKB(const QString& target) {
+std::optional<std::uint64_t> FreeDeviceKB(CMainFrame& frame, const QString& target) {
     const DeviceArea area =
         target.startsWith(QLatin1Char('C')) ? DeviceArea::System : DeviceArea::SdCard;
     DriveInfo drive;
-    if (LinkReadDriveInfo(area, drive) != LinkStatus::Ok) {
+    if (frame.Door().ReadDriveInfo(area, drive) != LinkStatus::Ok) {
         return std::nullopt;
     }
     return drive.FreeBytes() / 1024;
@@ -134,7 +133,7 @@ void StartQueuedDownload(CMainFrame& frame, int redraw, int followUp) {
         frame.m_nFolderIndex = 0;
         return;
     }
-    frame.StartOperation(redraw, 1, followUp);
+    frame.StartOperation(redraw, pending::kFolders, followUp);
 }
 
 }  // namespace
@@ -245,7 +244,7 @@ bool DownloadDeviceReady(CMainFrame& frame, QWidget* parent, bool resetWhenGone)
 void StartFileDownload(CMainFrame& frame, QWidget* parent, const std::vector<QString>& pcPaths) {
     const QString target = DownloadFolder(frame);
     const DownloadPlan plan = PlanFileDownload(pcPaths, target);
-    const std::optional<std::uint64_t> free = FreeDeviceKB(target);
+    const std::optional<std::uint64_t> free = FreeDeviceKB(frame, target);
     if (!FreeSpaceReadable(free, parent)) {
         return;
     }
@@ -269,7 +268,7 @@ void StartFileDownload(CMainFrame& frame, QWidget* parent, const std::vector<QSt
     }
     // The folders of the target path first, then the files into it.
     QueuePlan(frame, plan);
-    StartQueuedDownload(frame, 1, 2);
+    StartQueuedDownload(frame, 1, followup::kFileDownload);
 }
 
 void StartFolderDownload(CMainFrame& frame, QWidget* parent, const std::vector<QString>& pcPaths,
@@ -283,7 +282,7 @@ void StartFolderDownload(CMainFrame& frame, QWidget* parent, const std::vector<Q
         frame.ShowQueueFullMessage();
         return;
     }
-    const std::optional<std::uint64_t> free = FreeDeviceKB(target);
+    const std::optional<std::uint64_t> free = FreeDeviceKB(frame, target);
     if (!FreeSpaceReadable(free, parent)) {
         return;
     }
@@ -292,7 +291,7 @@ void StartFolderDownload(CMainFrame& frame, QWidget* parent, const std::vector<Q
         return;
     }
     QueuePlan(frame, plan);
-    StartQueuedDownload(frame, 0, 4);
+    StartQueuedDownload(frame, 0, followup::kFolderDownload);
 }
 
 }  // namespace kemo::app

@@ -17,7 +17,6 @@
 #include "app/texts/Texts.h"
 #include "app/windows/MessageBox.h"
 #include "link/DeviceText.h"
-#include "link/LinkFacade.h"
 #include "link/ListingFormat.h"
 
 namespace kemo::app {
@@ -34,7 +33,7 @@ struct NameHolder {
 // The recorder's names in one folder, upper-cased (its file system ignores letter case, so
 // a.wav would land on A.WAV), each with whether it is a folder. Empty when the folder cannot be
 // read (it does not exist yet).
-std::map<QString, NameHolder> DeviceNamesIn(const QString& folder) {
+std::map<QString, NameHolder> DeviceNamesIn(CMainFrame& frame, const QString& folder) {
     std::map<QString, NameHolder> names;
     const auto wire = ToDeviceText(EnsureTrailingBackslash(folder).toStdString());
     if (!wire) {
@@ -42,7 +41,7 @@ std::map<QString, NameHolder> DeviceNamesIn(const QString& folder) {
     }
     auto buffer = std::make_unique<ListingBuffer>();
     std::uint32_t count = 0;
-    if (LinkReadListing(*wire, count, *buffer) != LinkStatus::Ok) {
+    if (frame.Door().ReadListing(*wire, count, *buffer) != LinkStatus::Ok) {
         return names;
     }
     std::vector<ListingRecord> records;
@@ -154,7 +153,7 @@ bool ConfirmReplacements(CMainFrame& frame, bool download) {
             const QString folder = ParentFolder(stored);
             auto found = deviceFolders.find(folder);
             if (found == deviceFolders.end()) {
-                found = deviceFolders.emplace(folder, DeviceNamesIn(folder)).first;
+                found = deviceFolders.emplace(folder, DeviceNamesIn(frame, folder)).first;
             }
             planned = &found->second;
             const auto name = planned->find(LastPathComponent(stored).toUpper());

@@ -18,6 +18,8 @@
 #include <vector>
 
 #include "CommandRouter.h"
+#include "DeviceDoor.h"
+#include "OperationKinds.h"
 #include "Panes.h"
 #include "app/windows/MessageBox.h"
 #include "link/LinkStatus.h"
@@ -39,6 +41,8 @@ class CTSQView;
 class CTmListView;
 class CWaitWnd;
 class CTransferProgressDlg;
+class ImportBar;
+class ImportBatch;
 
 inline constexpr int kQueueCapacity = 1000;
 
@@ -49,34 +53,21 @@ public:
     ~CMainFrame() override;
 
     // ---- the one door to the recorder ----
-    // Every request to the recorder passes the frame. An operation runs from the moment one
-    // is handed over (a pending state, the wait or progress window, the scheduler's timer, a
-    // rename being polled) until its chain of steps has ended; a request is in flight while a
-    // listing is being exchanged. While either holds, the door is shut:
-    //  - a pane, the document or a maintenance command asks MayUseDevice() before a request of
-    //    its own (selection, expansion, the caption's handshake, context menus, commands) and
-    //    sends nothing, and shows nothing, when it answers false;
-    //  - CommandRouter asks CommandBlocked(id) before any target: a command that would reach
-    //    the recorder is then disabled in menus, toolbar and keys, and refused when fired. The
-    //    gate goes by command, not by pane, so the PC panes' rename, delete and new folder are
-    //    shut with the recorder's: an operation may be reading or writing those PC files. The
-    //    panes' own update handlers and context menus read the same gate.
-    // Requests the frame makes inside its own steps do not ask: they are the operation.
+    // Every request to the recorder from outside the frame's own steps asks the door (see
+    // DeviceDoor.h). MayUseDevice() tells whether it is open: the panes, the document and the
+    // maintenance commands ask it before they start anything of their own, so that they show
+    // nothing while it is shut. CommandRouter asks CommandBlocked(id), the door's command gate,
+    // before any target; the panes' own update handlers and context menus read the same gate.
+    CDeviceDoor& Door() { return m_door; }
     bool OperationRunning() const;
-    bool MayUseDevice() const { return !OperationRunning() && m_nRequestsInFlight == 0; }
-    bool CommandBlocked(int id) const;
-    // Marks a request in flight for its lifetime (nests).
-    class RequestInFlight {
+    bool MayUseDevice() const { return m_door.IsOpen(); }
+    bool CommandBlocked(int id) const { return m_door.CommandBlocked(id); }
+    // A device pane has the focus (the active pane of the commands).
+    bool DevicePaneActive() const;
+    // Marks a request of the frame's in flight for its lifetime (nests).
+    class RequestInFlight : public CDeviceDoor::InFlight {
     public:
-        explicit RequestInFlight(CMainFrame& frame) : m_frame(frame) {
-            ++m_frame.m_nRequestsInFlight;
-        }
-        ~RequestInFlight() { --m_frame.m_nRequestsInFlight; }
-        RequestInFlight(const RequestInFlight&) = delete;
-        RequestInFlight& operator=(const RequestInFlight&) = delete;
-
-    private:
-        CMainFrame& m_frame;
+        explicit RequestInFlight(CMainFrame& frame) : CDeviceDoor::InFlight(frame.m_door) {}
     };
 
     // ---- flags shared with the panes and the document ----
@@ -125,9 +116,9 @@ public:
     static QRect InitialGeometry(const QSize& maximised);
 
     // ---- scheduler ----
-    static constexpr int kNoOperation = -1;
+    static constexpr int kNoOperation = pending::kNone;
     int m_nPendingOp = kNoOperation;
-    int m_nFollowUp = 0;
+    int m_nFollowUp = followup::kListNewFolder;
     std::vector<QString> m_aFolderQueue;  // at most kQueueCapacity
     int m_nFolderIndex = 0;
     std::vector<QString> m_aTransferPcPath;
@@ -136,14 +127,17 @@ public:
     std::uint64_t m_nTransferTotal = 0;
     // Told once a batch has gone through (what it left out); dropped with the queue.
     QString m_strBatchNote;
+    // The upload goes into a folder of KEMO's own that another program takes the files from:
+    // the PC side does not go there and the desktop hears nothing of it. Dropped at its end.
+    bool m_bUploadOutOfSight = false;
     std::vector<QString> m_aDeletePath;
     std::vector<int> m_abDeleteIsFolder;
     int m_nDeleteIndex = 0;
-    int m_nDeleteRefresh = 0;
+    int m_nDeleteRefresh = origin::kFileList;
     QString m_strRenameOldPath;
     QString m_strRenameNewName;
     QString m_strRenameFolderShown;  // the current tree folder when the rename was sent
-    int m_nRenameOrigin = 0;
+    int m_nRenameOrigin = origin::kFileList;
     int m_bContinueAfterFormat = 0;
     int m_nFormatTarget = 1;  // 1 SD card, 0 System
     QPointer<CWaitWnd> m_pWaitWnd;
@@ -166,6 +160,11 @@ public:
     void TransferNext(int index);
     void ClearTransferQueue();
     void RunDeleteQueue(int index);
+    // Deletes the queued device paths under the wait window; `refresh` (origin::) names
+    // what is re-listed after the last.
+    void StartDelete(int refresh);
+    // Uploads the queued files under the progress window.
+    void StartUpload();
     void PostFormat(int target);
     // Walks a PC folder depth first, queuing its folders and files below the device folder.
     // False when they do not fit the queues: the queues are then left as they were.
@@ -190,6 +189,14 @@ public:
     void OnTimerTick();
     bool TimerActive() const;
     int TimerInterval() const;
+
+    // ---- import of new recordings ----
+    // Ctrl+I: says what is new and imports it after a question.
+    void ImportNewRecordings();
+    // The recorder has just been plugged in and answers: what the profile's setting wants.
+    void OnRecorderArrived();
+    void OnRecorderLeft();
+    ImportBar* ImportOfferBar() const { return m_importBar; }
 
     // ---- listing operations ----
     void ListDeviceFolder(const QString& folder);
@@ -217,6 +224,11 @@ public:
     std::optional<std::string> ToWire(const QString& path);
     // The box that says the recorder's code page cannot hold the path.
     void ShowNameNotSendable(const QString& path);
+
+signals:
+    // The running operation has ended, its window closed and the door open again (what it
+    // shows at its end follows in the same step).
+    void OperationEnded();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -279,6 +291,15 @@ private:
     void ShowProgressFile();
     void TickRename();
     void TickDelete();
+    // The bar's Import.
+    void ImportOffered();
+    // Asks the recorder what is new; false after telling the user why it could not.
+    bool PrepareImport();
+    void StartImport();
+    void ImportNext(int index);
+    void TickImport();
+    void FinishImport();
+    void FailImport();
     void OnListingFolder();
     void OnListingChildren();
     void OnListingProbe(int index);
@@ -289,7 +310,7 @@ private:
 
     CZLDDoc& m_doc;
     CommandRouter& m_router;
-    int m_nRequestsInFlight = 0;
+    CDeviceDoor m_door{*this};
     bool m_bQuitWhenStepEnds = false;
     // The user chose to quit once the running system installation has put in its last file.
     bool m_bQuitAfterInstall = false;
@@ -311,6 +332,7 @@ private:
     PcListPane* m_pcList = nullptr;
     DeviceTreePane* m_deviceTree = nullptr;
     DeviceListPane* m_deviceList = nullptr;
+    ImportBar* m_importBar = nullptr;  // child of the central widget
 
     // The four listing buffers: the file list's, the tree's children, the probe's, the check's.
     std::unique_ptr<ListingBuffer> m_folderListing;
@@ -324,6 +346,7 @@ private:
     QString m_strCheckNewName;
     QString m_strCheckOldPath;
     QString m_strCheckFolder;
+    std::unique_ptr<ImportBatch> m_importBatch;
 };
 
 }  // namespace kemo::app

@@ -283,7 +283,7 @@ void CMainFrame::OnListingCheck(int mode) {
             return;
         }
     }
-    StartRename(m_strCheckOldPath, m_strCheckNewName, 1);
+    StartRename(m_strCheckOldPath, m_strCheckNewName, origin::kTree);
 }
 
 }  // namespace kemo::app

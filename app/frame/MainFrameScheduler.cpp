@@ -25,7 +25,13 @@ namespace kemo::app {
 
 namespace {
 
-enum PendingOp { kFormat = 0, kFolders = 1, kDownload = 3, kUpload = 4, kRename = 5, kDelete = 6 };
+using pending::kDelete;
+using pending::kDownload;
+using pending::kFolders;
+using pending::kFormat;
+using pending::kImport;
+using pending::kRename;
+using pending::kUpload;
 
 // A transfer tick moves chunks back to back for about this long, then lets the event loop
 // run; the loop calls it again at once, so the link sets the pace and input still gets in.
@@ -36,7 +42,8 @@ constexpr std::uint32_t kProgressReadOutMs = 50;
 // What follows a folder queue: files to transfer (a download, a folder download, a system
 // installation), or only the folders themselves (a new folder, a format's default folders).
 bool TransfersFollow(int followUp) {
-    return followUp != 0 && followUp != 1 && followUp != 7;
+    return followUp != followup::kListNewFolder && followUp != followup::kTreeNewFolder &&
+           followUp != followup::kSdCardFolders;
 }
 
 // The folder that received the batch's last file, or empty when nothing was queued.
@@ -202,8 +209,10 @@ void CMainFrame::EndOperation() {
     m_nPendingOp = kNoOperation;
     // An installation that failed or was cancelled has no end left to wait for.
     m_bQuitAfterInstall = false;
+    m_bUploadOutOfSight = false;
     SetIdle(true);
     activateWindow();
+    emit OperationEnded();
 }
 
 bool CMainFrame::QuitAtStepEnd() {
@@ -221,10 +230,12 @@ bool CMainFrame::InstallingSystem() const {
     if (m_nPendingOp == kFormat) {
         return m_nFormatTarget == 0 && m_bContinueAfterFormat == 1;
     }
-    return (m_nPendingOp == kFolders || m_nPendingOp == kDownload) && m_nFollowUp == 6;
+    return (m_nPendingOp == kFolders || m_nPendingOp == kDownload) &&
+           m_nFollowUp == followup::kSystemInstall;
 }
 
 void CMainFrame::OnTimerTick() {
+    const CDeviceDoor::OwnStep step(m_door);
     const bool wasRunning = OperationRunning();
     switch (m_nPendingOp) {
         case kFormat:
@@ -242,6 +253,9 @@ void CMainFrame::OnTimerTick() {
             break;
         case kDelete:
             TickDelete();
+            break;
+        case kImport:
+            TickImport();
             break;
         default:
             StopTimer();
@@ -268,6 +282,7 @@ void CMainFrame::ShowTreeFolder() {
 // ---- format -----------------------------------------------------------------------------------
 
 LinkStatus CMainFrame::StartFormat(int target, const QString& label) {
+    const CDeviceDoor::OwnStep step(m_door);
     const auto wire = ToDeviceText(label.toStdString());
     const LinkStatus r =
         wire ? LinkFormat(target == 1 ? DeviceArea::SdCard : DeviceArea::System, 0, *wire)
@@ -308,13 +323,14 @@ void CMainFrame::TickFormat() {
 }
 
 void CMainFrame::PostFormat(int target) {
+    const CDeviceDoor::OwnStep step(m_door);
     m_aFolderQueue.clear();
     m_nFolderIndex = 0;
     if (target == 1) {
         for (const char* folder : {"D:\\MP3\\", "D:\\VIDEO\\", "D:\\VOICE\\"}) {
             QueueFolder(QLatin1String(folder));
         }
-        StartOperation(1, kFolders, 7);
+        StartOperation(1, kFolders, followup::kSdCardFolders);
         return;
     }
     // The SYSTEM folder beside the program, in any letter case.
@@ -334,7 +350,7 @@ void CMainFrame::PostFormat(int target) {
         ShowQueueFullMessage();
         return;
     }
-    StartOperation(1, kFolders, 6);
+    StartOperation(1, kFolders, followup::kSystemInstall);
 }
 
 bool CMainFrame::QueueSystemFolder(const QString& pcFolder, const QString& deviceFolder) {
@@ -382,6 +398,7 @@ bool CMainFrame::QueueSystemFolder(const QString& pcFolder, const QString& devic
 // ---- folder queue -------------------------------------------------------------------------------
 
 void CMainFrame::StartOperation(int redraw, int pendingState, int followUp) {
+    const CDeviceDoor::OwnStep step(m_door);
     m_nFollowUp = followUp;
     m_nPendingOp = pendingState;
     // A transfer into folders that need not be made goes straight to its progress window; a
@@ -400,6 +417,7 @@ void CMainFrame::StartOperation(int redraw, int pendingState, int followUp) {
 }
 
 void CMainFrame::RunFolderQueue(int index) {
+    const CDeviceDoor::OwnStep step(m_door);
     if (m_nPendingOp != kFolders) {
         return;
     }
@@ -443,10 +461,11 @@ void CMainFrame::TickFolder() {
     }
     // A folder the device refuses is skipped; the rest are still made. A format's folders are
     // all made before a quit.
-    if (m_nFollowUp != 7 && QuitAtStepEnd()) {
+    if (m_nFollowUp != followup::kSdCardFolders && QuitAtStepEnd()) {
         return;
     }
-    if (r == LinkStatus::Ok && (m_nFollowUp == 2 || m_nFollowUp == 4) &&
+    if (r == LinkStatus::Ok &&
+        (m_nFollowUp == followup::kFileDownload || m_nFollowUp == followup::kFolderDownload) &&
         m_nFolderIndex < FolderCount()) {
         // The node carries the name the recorder made, cut as it cuts names.
         const QString made =
@@ -470,12 +489,12 @@ void CMainFrame::FolderQueueDone(const QString& last) {
         EndOperation();  // what follows reads the recorder as any idle step would
     }
     switch (m_nFollowUp) {
-        case 0:
+        case followup::kListNewFolder:
             m_deviceList->NewFolderStep(last);
             m_deviceList->UpdateStatusStrip();
             tree->ShowStorageInfo(last.left(1));
             break;
-        case 1: {
+        case followup::kTreeNewFolder: {
             const QString parent = ParentFolder(last);
             ListDeviceFolder(parent);
             if (QTreeWidgetItem* parentNode = tree->FindNodeByPath(parent)) {
@@ -497,7 +516,7 @@ void CMainFrame::FolderQueueDone(const QString& last) {
             tree->ShowStorageInfo(last.left(1));
             break;
         }
-        case 7: {
+        case followup::kSdCardFolders: {
             if (m_bQuitWhenStepEnds) {
                 break;  // the window closes now: nothing to show the card in
             }
@@ -523,6 +542,7 @@ void CMainFrame::FolderQueueDone(const QString& last) {
 // ---- transfers ----------------------------------------------------------------------------------
 
 void CMainFrame::TransferNext(int index) {
+    const CDeviceDoor::OwnStep step(m_door);
     if (index >= TransferCount()) {
         FinishBatch(false);
         return;
@@ -565,8 +585,9 @@ void CMainFrame::FinishBatch(bool cancelled) {
     FinishedBatch end;
     end.upload = m_nPendingOp == kUpload;
     end.followUp = m_nFollowUp;
-    end.pcFolder = end.upload ? UploadedPcFolder() : QString();
-    end.targetFolder = LastTargetFolder(*this);
+    const bool shown = !(end.upload && m_bUploadOutOfSight);
+    end.pcFolder = end.upload && shown ? UploadedPcFolder() : QString();
+    end.targetFolder = shown ? LastTargetFolder(*this) : QString();
     // A stop comes after the file in progress has arrived.
     end.files = std::min(m_nTransferIndex + (cancelled ? 1 : 0), TransferCount());
     end.note = m_strBatchNote;
@@ -682,7 +703,7 @@ void CMainFrame::TransferBatchDone(const FinishedBatch& end) {
         ShowBatchNote(end.note);
         return;
     }
-    if (end.followUp == 2 || end.followUp == 4) {
+    if (end.followUp == followup::kFileDownload || end.followUp == followup::kFolderDownload) {
         // Without a current node there is no folder the user looks at: nothing is listed.
         const QString folder = CurrentDeviceFolder();
         if (!folder.isEmpty()) {
@@ -696,7 +717,7 @@ void CMainFrame::TransferBatchDone(const FinishedBatch& end) {
             tree->ShowStorageInfo(folder.left(1));
         }
         ShowBatchNote(end.note);
-    } else if (end.followUp == 6) {
+    } else if (end.followUp == followup::kSystemInstall) {
         tree->Empty();
         m_deviceList->DeleteAllItems();
         m_deviceTree->RunFirstUpdate();
@@ -708,7 +729,7 @@ void CMainFrame::TransferBatchDone(const FinishedBatch& end) {
 void CMainFrame::ShowMadeSubfolders(const FinishedBatch& end) {
     // The folders a folder download made were shown as it went, but the channel was the
     // batch's: the folder looked at is read again now, so that the tree shows what it holds.
-    if (end.followUp != 4) {
+    if (end.followUp != followup::kFolderDownload) {
         return;
     }
     DeviceFolderTree* tree = m_deviceTree->Tree();
@@ -728,7 +749,7 @@ void CMainFrame::TransferCancelled(const FinishedBatch& end) {
         ShowUploadedPcFolder(end.pcFolder);
         return;
     }
-    if (end.followUp == 2 || end.followUp == 4) {
+    if (end.followUp == followup::kFileDownload || end.followUp == followup::kFolderDownload) {
         const QString folder = CurrentDeviceFolder();
         if (folder.isEmpty()) {
             return;
@@ -740,7 +761,7 @@ void CMainFrame::TransferCancelled(const FinishedBatch& end) {
         m_deviceList->UpdateStatusStrip();
         ShowMadeSubfolders(end);
         tree->ShowStorageInfo(folder.left(1));
-    } else if (end.followUp == 6) {
+    } else if (end.followUp == followup::kSystemInstall) {
         // A stopped installation leaves part of the system files: the tree shows what is there.
         tree->Empty();
         m_deviceList->DeleteAllItems();
@@ -752,6 +773,7 @@ void CMainFrame::TransferCancelled(const FinishedBatch& end) {
 // ---- rename -------------------------------------------------------------------------------------
 
 bool CMainFrame::StartRename(const QString& oldPath, const QString& newName, int origin) {
+    const CDeviceDoor::OwnStep step(m_door);
     const auto oldWire = ToDeviceText(oldPath.toStdString());
     const auto newWire = ToDeviceText(newName.toStdString());
     if (!oldWire || !newWire) {
@@ -768,8 +790,9 @@ bool CMainFrame::StartRename(const QString& oldPath, const QString& newName, int
     StartTimer(20);
     m_strRenameOldPath = oldPath;
     // The list keeps the new full path, the tree the new name.
-    m_strRenameNewName =
-        origin == 0 ? EnsureTrailingBackslash(ParentFolder(oldPath)) + newName : newName;
+    m_strRenameNewName = origin == origin::kFileList
+                             ? EnsureTrailingBackslash(ParentFolder(oldPath)) + newName
+                             : newName;
     m_nRenameOrigin = origin;
     m_nPendingOp = kRename;
     m_router.UpdateAll();
@@ -788,8 +811,9 @@ void CMainFrame::TickRename() {
     }
     const QString folder = ParentFolder(m_strRenameOldPath);
     // The name the recorder gave it, cut as it cuts names, which the next listing reads.
-    const QString newPath = StoredDevicePath(
-        m_nRenameOrigin == 0 ? m_strRenameNewName
+    const QString newPath =
+        StoredDevicePath(m_nRenameOrigin == origin::kFileList
+                             ? m_strRenameNewName
                              : EnsureTrailingBackslash(folder) + m_strRenameNewName);
     m_deviceTree->Tree()->RenameFolderNode(m_strRenameOldPath, newPath);
     // A node selected while the rename ran (the click that ended the edit) is what the user
@@ -799,14 +823,29 @@ void CMainFrame::TickRename() {
         !current.isEmpty() && current != m_strRenameFolderShown && current != newPath;
     ListDeviceFolder(moved ? current : folder);
     // As in a file manager, the renamed entry stays the one selected.
-    if (m_nRenameOrigin == 0 && !moved) {
+    if (m_nRenameOrigin == origin::kFileList && !moved) {
         m_deviceList->SelectEntry(newPath);
     }
 }
 
 // ---- delete -------------------------------------------------------------------------------------
 
+void CMainFrame::StartDelete(int refresh) {
+    m_nDeleteRefresh = refresh;
+    m_nPendingOp = kDelete;
+    repaint();
+    ShowWaitWindow(kDelete);
+    RunDeleteQueue(m_nDeleteIndex);
+}
+
+void CMainFrame::StartUpload() {
+    m_nPendingOp = kUpload;
+    OpenProgressWindow(kUpload);
+    TransferNext(m_nTransferIndex);
+}
+
 void CMainFrame::RunDeleteQueue(int index) {
+    const CDeviceDoor::OwnStep step(m_door);
     if (m_nPendingOp != kDelete) {
         return;
     }
@@ -845,7 +884,7 @@ void CMainFrame::FinishDelete() {
     DeviceFolderTree* tree = m_deviceTree->Tree();
     // The folder on screen is the tree's: a node chosen while the deletes ran is listed now.
     QString folder = CurrentDeviceFolder();
-    if (folder.isEmpty() && m_nDeleteRefresh == 0) {
+    if (folder.isEmpty() && m_nDeleteRefresh == origin::kFileList) {
         folder = m_doc.GetDevicePath();
     }
     if (!folder.isEmpty()) {
@@ -899,7 +938,7 @@ QString CMainFrame::NextDeviceFolderName(const ListingBuffer& listing, std::uint
 
 void CMainFrame::QueueNewFolder(const QString& targetFolder, const QString& name) {
     QueueFolder(targetFolder + QLatin1Char('\\') + name);
-    StartOperation(0, kFolders, 1);
+    StartOperation(0, kFolders, followup::kTreeNewFolder);
 }
 
 }  // namespace kemo::app

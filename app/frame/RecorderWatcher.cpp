@@ -5,6 +5,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <utility>
 
 #include "MainFrame.h"
 #include "ZLDDoc.h"
@@ -36,6 +37,12 @@ void RecorderWatcher::Poll() {
     std::vector<std::string> now = StartedRecorders();
     if (now != m_known) {
         qCDebug(UiLog) << "recorders started:" << now.size();
+        // A recorder at a place none was before has been plugged in.
+        for (const std::string& location : now) {
+            if (std::find(m_known.begin(), m_known.end(), location) == m_known.end()) {
+                m_bArrivalPending = true;
+            }
+        }
         m_known = std::move(now);
         m_bChangePending = true;
     }
@@ -43,8 +50,14 @@ void RecorderWatcher::Poll() {
         return;
     }
     m_bChangePending = false;
+    const bool arrived = std::exchange(m_bArrivalPending, false);
     qCDebug(UiLog) << "the panes follow the recorder's change";
     m_frame.Document().FollowRecorderChange();
+    if (m_frame.m_bConnected == 0) {
+        m_frame.OnRecorderLeft();
+    } else if (arrived) {
+        m_frame.OnRecorderArrived();
+    }
 }
 
 bool RecorderWatcher::MayActNow() const {

@@ -9,13 +9,13 @@
 
 #include "CommandIds.h"
 #include "MainFrame.h"
+#include "PcFolderReading.h"
 #include "ProgramProfile.h"
 #include "RecorderWatcher.h"
 #include "app/paths/FolderRemoval.h"
 #include "app/paths/PathHelpers.h"
 #include "app/texts/Texts.h"
 #include "app/windows/MessageBox.h"
-#include "link/LinkFacade.h"
 
 namespace kemo::app {
 
@@ -82,30 +82,9 @@ DeviceEntryList& CZLDDoc::NewDeviceEntries() {
 }
 
 void CZLDDoc::ReadPcFolder(const QString& folder) {
-    auto entries = std::make_unique<PcEntryList>();
     SetPcPath(folder);
-    const QDir dir(folder);
-    const QFileInfoList found =
-        dir.entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System |
-                              (m_bShowHidden ? QDir::Hidden : QDir::Filters()),
-                          QDir::Unsorted);
-    for (const QFileInfo& info : found) {
-        PcEntry entry;
-        entry.name = info.fileName();
-        entry.path = info.filePath();
-        entry.isFolder = info.isDir();
-        if (entry.isFolder) {
-            entry.type = Text("FILE_ETC", "IDS_FILE_FOLDER");
-        } else {
-            entry.type = info.suffix() + QStringLiteral(" File");
-            entry.size = static_cast<std::uint64_t>(std::max<qint64>(info.size(), 0));
-        }
-        const QDateTime modified = info.lastModified();
-        entry.modified =
-            modified.isValid() ? static_cast<std::time_t>(modified.toSecsSinceEpoch()) : 0;
-        entries->push_back(std::move(entry));
-    }
-    m_pPcEntries = std::move(entries);
+    m_pPcEntries = std::make_unique<PcEntryList>(
+        ReadPcFolderEntries(folder, m_bShowHidden, Text("FILE_ETC", "IDS_FILE_FOLDER")));
     if (m_pPcListView != nullptr) {
         m_pPcListView->ShowPcEntries();
     }
@@ -138,7 +117,8 @@ QString CZLDDoc::FindFileInFolder(const QString& folder, const QString& fileName
 }
 
 bool CZLDDoc::CheckConnection() {
-    const bool connected = LinkHandshake() == LinkStatus::Ok;
+    const bool connected =
+        m_pMainFrame != nullptr && m_pMainFrame->Door().CheckConnection() == LinkStatus::Ok;
     if (m_pMainFrame != nullptr) {
         m_pMainFrame->ShowConnection(connected);
     }
@@ -147,7 +127,8 @@ bool CZLDDoc::CheckConnection() {
 
 bool CZLDDoc::CheckSdCard() {
     DriveInfo info;
-    const bool present = LinkReadDriveInfo(DeviceArea::SdCard, info) == LinkStatus::Ok;
+    const bool present = m_pMainFrame != nullptr && m_pMainFrame->Door().ReadDriveInfo(
+                                                        DeviceArea::SdCard, info) == LinkStatus::Ok;
     if (m_pMainFrame != nullptr) {
         m_pMainFrame->m_bSdCardPresent = present ? 1 : 0;
     }
@@ -156,7 +137,8 @@ bool CZLDDoc::CheckSdCard() {
 
 int CZLDDoc::ReadDeviceState() {
     DeviceStateBlock state{};
-    return ToInt(LinkReadDeviceState(state));
+    return m_pMainFrame != nullptr ? ToInt(m_pMainFrame->Door().ReadDeviceState(state))
+                                   : ToInt(LinkStatus::SendFailed);
 }
 
 void CZLDDoc::ResetDevicePanes() {

@@ -44,9 +44,6 @@ public slots:
 
 namespace {
 
-constexpr int kUploadOp = 4;
-constexpr int kFollowUpSelectedFiles = 2;
-
 // A bus daemon of this test's own, the fake service on one connection to it and the program's
 // notifications sent over another.
 class NotificationTest : public DesktopTest {
@@ -90,7 +87,7 @@ protected:
         ASSERT_TRUE(Frame().QueueTransfer(QString::fromStdString((Root() / name).string()),
                                           QString::fromStdString("C:\\" + folder + "\\" + name),
                                           3000));
-        Frame().StartOperation(1, 1, kFollowUpSelectedFiles);
+        Frame().StartOperation(1, pending::kFolders, followup::kFileDownload);
         ASSERT_TRUE(RunScheduler());
         ASSERT_TRUE(fs::exists(Root() / "recorder" / "C" / folder / name));
     }
@@ -146,9 +143,7 @@ TEST_F(NotificationTest, AnUploadIsToldWithThePcFolder) {
                                       QStringLiteral("C:\\note.wav"), 1500));
     QStringList opened;
     SetFolderOpener([&opened](const QString& folder) { opened << folder; });
-    Frame().m_nPendingOp = kUploadOp;
-    Frame().OpenProgressWindow(kUploadOp);
-    Frame().TransferNext(Frame().m_nTransferIndex);
+    Frame().StartUpload();
     ASSERT_TRUE(RunScheduler());
 
     ASSERT_TRUE(QTest::qWaitFor([this] { return !Shown().empty(); }));
@@ -214,7 +209,7 @@ TEST_F(DesktopTest, WithoutABusABatchEndsAsItWould) {
 
     ASSERT_TRUE(Frame().QueueTransfer(QString::fromStdString((Root() / "memo.wav").string()),
                                       QStringLiteral("C:\\memo.wav"), 1000));
-    Frame().StartOperation(1, 1, kFollowUpSelectedFiles);
+    Frame().StartOperation(1, pending::kFolders, followup::kFileDownload);
     ASSERT_TRUE(RunScheduler());
     SetNotificationBusName(QString());
 

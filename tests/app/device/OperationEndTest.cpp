@@ -28,8 +28,6 @@ namespace {
 using Names = std::vector<std::string>;
 using Labels = std::vector<QString>;
 
-constexpr int kFollowUpSelectedFiles = 2;
-
 class OperationEndTest : public DeviceBrowserTest {
 protected:
     CPcListView& PcList() { return *Frame().PcListView(); }
@@ -140,24 +138,21 @@ INSTANTIATE_TEST_SUITE_P(
                                     [](OperationEndTest&, CMainFrame& frame, const QString& pc) {
                                         frame.QueueTransfer(pc, QStringLiteral("C:\\new.bin"), 6);
                                         frame.QueueTransfer(pc, QStringLiteral("C:\\日本.bin"), 6);
-                                        frame.StartOperation(1, 1, kFollowUpSelectedFiles);
+                                        frame.StartOperation(1, pending::kFolders,
+                                                             followup::kFileDownload);
                                     },
                                     "C:\\日本.bin"},
                       UnsendableRow{"Upload",
                                     [](OperationEndTest&, CMainFrame& frame, const QString& pc) {
                                         frame.QueueTransfer(pc, QStringLiteral("C:\\日本.bin"), 6);
-                                        frame.m_nPendingOp = 4;
-                                        frame.OpenProgressWindow(4);
-                                        frame.TransferNext(0);
+                                        frame.StartUpload();
                                     },
                                     "C:\\日本.bin"},
                       UnsendableRow{"Delete",
                                     [](OperationEndTest&, CMainFrame& frame, const QString&) {
                                         frame.QueueDelete(QStringLiteral("C:\\日本"), true);
                                         frame.QueueDelete(QStringLiteral("C:\\first.bin"), false);
-                                        frame.m_nPendingOp = 6;
-                                        frame.ShowWaitWindow(6);
-                                        frame.RunDeleteQueue(0);
+                                        frame.StartDelete(origin::kFileList);
                                     },
                                     "C:\\日本"}),
     [](const ::testing::TestParamInfo<UnsendableRow>& row) { return row.param.name; });
@@ -192,7 +187,7 @@ TEST_F(OperationEndTest, BatchThatEndsWithoutACurrentFolderListsNothing) {
     ASSERT_NO_FATAL_FAILURE(StartProgram());
     ASSERT_TRUE(Frame().QueueTransfer(QString::fromStdString((PcFolder() / "song.bin").string()),
                                       QStringLiteral("C:\\song.bin"), 6));
-    Frame().StartOperation(1, 1, kFollowUpSelectedFiles);
+    Frame().StartOperation(1, pending::kFolders, followup::kFileDownload);
     Tree().Empty();  // the tree lost its nodes while the download ran
 
     ASSERT_TRUE(TickUntilIdle());

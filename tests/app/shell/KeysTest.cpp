@@ -85,6 +85,7 @@ TEST_F(KeysTest, MenusShowTheirKeys) {
         {"View/ID_VIEW_HIDDEN_FILES", {QStringLiteral("Ctrl+H")}},
         {"View/ID_REFRESH_LIST", {QStringLiteral("F5")}},
         {"KEMO DEVICE/IDM_CHECK_CONNECT", {QStringLiteral("F9")}},
+        {"KEMO TRANSFER/ID_IMPORT_RECORDINGS", {QStringLiteral("Ctrl+I")}},
     };
     EXPECT_EQ(MenuShortcuts(Frame().menuBar()), expected);
 }
@@ -207,7 +208,7 @@ TEST_F(KeysTest, CtrlQClosesTheWindowButNotInTheMiddleOfATransfer) {
     ASSERT_NO_FATAL_FAILURE(Focus(DeviceView()));
     ASSERT_TRUE(
         Frame().QueueTransfer(PcPath("big.bin"), QStringLiteral("C:\\big.bin"), content.size()));
-    Frame().StartOperation(1, 1, 2);
+    Frame().StartOperation(1, pending::kFolders, followup::kFileDownload);
     ASSERT_TRUE(Frame().m_pProgressDlg);
     // The progress window has come up in front; the key works from there too.
     Press(Frame().m_pProgressDlg, Qt::Key_Q, Qt::ControlModifier);

@@ -16,9 +16,6 @@ namespace {
 
 using Names = std::vector<std::string>;
 
-constexpr int kUploadOp = 4;
-constexpr int kDeleteOp = 6;
-constexpr int kFollowUpSelectedFiles = 2;
 constexpr std::uint32_t kRefused = 5;  // any result word but 0 refuses
 
 struct FailureRow {
@@ -43,7 +40,7 @@ void Download(ShellTest& t, const std::vector<std::string>& names) {
             t.Frame().QueueTransfer(t.PcPath(name), QString::fromStdString("D:\\" + name),
                                     fs::exists(t.Pc(name)) ? fs::file_size(t.Pc(name)) : 0));
     }
-    t.Frame().StartOperation(1, 1, kFollowUpSelectedFiles);
+    t.Frame().StartOperation(1, pending::kFolders, followup::kFileDownload);
 }
 
 void Upload(ShellTest& t, const std::vector<std::string>& names) {
@@ -52,18 +49,14 @@ void Upload(ShellTest& t, const std::vector<std::string>& names) {
         ASSERT_TRUE(t.Frame().QueueTransfer(t.PcPath(name), QString::fromStdString("D:\\" + name),
                                             fs::exists(source) ? fs::file_size(source) : 0));
     }
-    t.Frame().m_nPendingOp = kUploadOp;
-    t.Frame().OpenProgressWindow(kUploadOp);
-    t.Frame().TransferNext(t.Frame().m_nTransferIndex);
+    t.Frame().StartUpload();
 }
 
 void Delete(ShellTest& t, const std::vector<std::pair<const char*, bool>>& entries) {
     for (const auto& [path, folder] : entries) {
         ASSERT_TRUE(t.Frame().QueueDelete(QLatin1String(path), folder));
     }
-    t.Frame().m_nPendingOp = kDeleteOp;
-    t.Frame().ShowWaitWindow(kDeleteOp);
-    t.Frame().RunDeleteQueue(0);
+    t.Frame().StartDelete(origin::kFileList);
 }
 
 class SchedulerFailure : public ShellTest, public ::testing::WithParamInterface<FailureRow> {};
@@ -126,7 +119,7 @@ std::vector<FailureRow> FailureRows() {
                        ASSERT_TRUE(t.Frame().QueueFolder(QStringLiteral("D:\\MUSIC")));
                        ASSERT_TRUE(t.Frame().QueueTransfer(
                            t.PcPath("song.mp3"), QStringLiteral("D:\\MUSIC\\song.mp3"), 4));
-                       t.Frame().StartOperation(1, 1, kFollowUpSelectedFiles);
+                       t.Frame().StartOperation(1, pending::kFolders, followup::kFileDownload);
                    },
                    [] {
                        return SchedulerBox("IDS_CREATING_A_NEW_FOLDER_HAS_FAIL",

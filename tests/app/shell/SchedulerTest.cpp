@@ -32,10 +32,6 @@ namespace {
 using Names = std::vector<std::string>;
 using SchedulerTest = ShellTest;
 
-constexpr int kUploadOp = 4;
-constexpr int kDeleteOp = 6;
-constexpr int kFollowUpSelectedFiles = 2;
-
 TEST_F(SchedulerTest, SdCardFormatLeavesExactlyTheThreeDefaultFolders) {
     WriteBytes(AreaD() / "old.wav", "old recording");
     WriteBytes(AreaD() / "OLD" / "inner.mp3", "old song");
@@ -83,7 +79,7 @@ TEST_F(SchedulerTest, FolderTheRecorderRefusesIsSkippedAndTheDownloadsStillRun) 
         Frame().QueueTransfer(PcPath("one.bin"), QStringLiteral("D:\\A\\one.bin"), one.size()));
     ASSERT_TRUE(
         Frame().QueueTransfer(PcPath("two.bin"), QStringLiteral("D:\\C\\two.bin"), two.size()));
-    Frame().StartOperation(1, 1, kFollowUpSelectedFiles);
+    Frame().StartOperation(1, pending::kFolders, followup::kFileDownload);
     ASSERT_TRUE(RunScheduler());
 
     EXPECT_EQ(EntryNames(AreaD()), (Names{"A", "B", "C"}));
@@ -114,7 +110,7 @@ TEST_F(SchedulerTest, DownloadBatchShowsGrowingFiguresFromTheSecondStep) {
         ASSERT_TRUE(Frame().QueueTransfer(PcPath(name), QString::fromStdString("D:\\" + name),
                                           contents[i].size()));
     }
-    Frame().StartOperation(1, 1, kFollowUpSelectedFiles);
+    Frame().StartOperation(1, pending::kFolders, followup::kFileDownload);
     ASSERT_TRUE(Frame().m_pProgressDlg) << "no folders to make: the downloads start at once";
     EXPECT_EQ(Frame().TimerInterval(), 0) << "the event loop calls the transfer again at once";
 
@@ -166,7 +162,7 @@ TEST_F(SchedulerTest, AFinishedDownloadShowsTheRoomItTookInTheStateWindow) {
     ASSERT_EQ(Frame().StatePaneText(2), QStringLiteral("STATE WINDOW/IDS_USED_SPACE 0 byte"));
     ASSERT_TRUE(
         Frame().QueueTransfer(PcPath("take.bin"), QStringLiteral("C:\\take.bin"), content.size()));
-    Frame().StartOperation(1, 1, kFollowUpSelectedFiles);
+    Frame().StartOperation(1, pending::kFolders, followup::kFileDownload);
     ASSERT_TRUE(RunScheduler());
 
     EXPECT_TRUE(HoldsBytes(AreaC() / "take.bin", content));
@@ -191,7 +187,7 @@ TEST_F(SchedulerTest, CancelLetsTheCurrentFileFinishAndSendsNoMore) {
                                           contents[i].size()));
     }
     ASSERT_EQ(Frame().PcListView()->SelectedCount(), 3);
-    Frame().StartOperation(1, 1, kFollowUpSelectedFiles);
+    Frame().StartOperation(1, pending::kFolders, followup::kFileDownload);
     ASSERT_TRUE(Frame().m_pProgressDlg);
     ASSERT_TRUE(Frame().m_pProgressDlg->CancelEnabled());
 
@@ -222,7 +218,7 @@ TEST_F(SchedulerTest, SingleFileDownloadCanBeCancelledAndItsFileStillCompletes) 
     ASSERT_NO_FATAL_FAILURE(Start());
     ASSERT_TRUE(
         Frame().QueueTransfer(PcPath("only.bin"), QStringLiteral("D:\\only.bin"), content.size()));
-    Frame().StartOperation(1, 1, kFollowUpSelectedFiles);
+    Frame().StartOperation(1, pending::kFolders, followup::kFileDownload);
     ASSERT_TRUE(Frame().m_pProgressDlg);
     EXPECT_TRUE(Frame().m_pProgressDlg->CancelEnabled());
     static_cast<QDialog*>(Frame().m_pProgressDlg.data())->reject();  // Escape
@@ -242,9 +238,7 @@ TEST_F(SchedulerTest, CancelledUploadBatchBringsOnlyTheFileInProgress) {
                                       first.size()));
     ASSERT_TRUE(Frame().QueueTransfer(PcPath("second.wav"), QStringLiteral("D:\\VOICE\\second.wav"),
                                       100'000));
-    Frame().m_nPendingOp = kUploadOp;
-    Frame().OpenProgressWindow(kUploadOp);
-    Frame().TransferNext(Frame().m_nTransferIndex);
+    Frame().StartUpload();
     ASSERT_TRUE(Frame().m_pProgressDlg);
     ASSERT_TRUE(Frame().m_pProgressDlg->CancelEnabled());
     Frame()
@@ -266,7 +260,7 @@ TEST_F(SchedulerTest, AnotherProgramIsRefusedTheRecorderWhileADownloadRuns) {
     ASSERT_NO_FATAL_FAILURE(Start());
     ASSERT_TRUE(
         Frame().QueueTransfer(PcPath("only.bin"), QStringLiteral("D:\\only.bin"), content.size()));
-    Frame().StartOperation(1, 1, kFollowUpSelectedFiles);
+    Frame().StartOperation(1, pending::kFolders, followup::kFileDownload);
 
     std::optional<kemo::test::ProcessRun> other;
     ASSERT_TRUE(RunScheduler([&] {
@@ -296,9 +290,7 @@ TEST_F(SchedulerTest, UploadBatchBringsTheFilesToThePcByteForByte) {
     ASSERT_TRUE(Frame().QueueTransfer(PcPath("second.wav"), QStringLiteral("D:\\VOICE\\second.wav"),
                                       2'000));
     EXPECT_EQ(Frame().m_nTransferTotal, 3'000u);
-    Frame().m_nPendingOp = kUploadOp;
-    Frame().OpenProgressWindow(kUploadOp);
-    Frame().TransferNext(Frame().m_nTransferIndex);
+    Frame().StartUpload();
     std::vector<int> perMille;
     ASSERT_TRUE(RunScheduler([&] {
         if (const CTransferProgressDlg* dialog = Frame().m_pProgressDlg) {
@@ -330,9 +322,7 @@ TEST_F(SchedulerTest, DeleteQueueRemovesFoldersWithTheirContentsAndFiles) {
 
     ASSERT_TRUE(Frame().QueueDelete(QStringLiteral("D:\\OLD"), true));
     ASSERT_TRUE(Frame().QueueDelete(QStringLiteral("D:\\gone.txt"), false));
-    Frame().m_nPendingOp = kDeleteOp;
-    Frame().ShowWaitWindow(kDeleteOp);
-    Frame().RunDeleteQueue(0);
+    Frame().StartDelete(origin::kFileList);
     ASSERT_TRUE(RunScheduler());
 
     EXPECT_EQ(EntryNames(AreaD()), (Names{"kept.txt"}));
@@ -447,9 +437,6 @@ struct InstallQuitRow {
     BoxAnswer answer;
 };
 
-constexpr int kFormatOp = 0;
-constexpr int kFoldersOp = 1;
-
 class QuitDuringInstallationTest : public ShellTest,
                                    public ::testing::WithParamInterface<InstallQuitRow> {
 protected:
@@ -532,12 +519,12 @@ INSTANTIATE_TEST_SUITE_P(
     Phases, QuitDuringInstallationTest,
     ::testing::Values(InstallQuitRow{"YesWhileFormatting",
                                      [](const CMainFrame& frame) {
-                                         return frame.m_nPendingOp == kFormatOp;
+                                         return frame.m_nPendingOp == pending::kFormat;
                                      },
                                      BoxAnswer::Yes},
                       InstallQuitRow{"YesWhileMakingFolders",
                                      [](const CMainFrame& frame) {
-                                         return frame.m_nPendingOp == kFoldersOp &&
+                                         return frame.m_nPendingOp == pending::kFolders &&
                                                 frame.m_nFolderIndex == 2;
                                      },
                                      BoxAnswer::Yes},

@@ -16,8 +16,6 @@
 namespace kemo::app::test {
 namespace {
 
-constexpr int kUploadOp = 4;
-constexpr int kFollowUpSelectedFiles = 2;
 constexpr std::uint32_t kDownloadChunk = 32768;
 
 // The bus time of one download step: the two status blocks of its space wait and the chunk
@@ -51,7 +49,7 @@ TEST_P(TransferPaceTest, ADownloadOfNChunksTakesNStepTimesAndEveryTickReturnsSoo
         Frame().QueueTransfer(PcPath("big.bin"), QStringLiteral("D:\\big.bin"), content.size()));
 
     const std::uint64_t start = platform::MicroTime();
-    Frame().StartOperation(1, 1, kFollowUpSelectedFiles);
+    Frame().StartOperation(1, pending::kFolders, followup::kFileDownload);
     ASSERT_TRUE(Frame().m_pProgressDlg);
     int ticks = 0;
     std::uint64_t longestTick = 0;
@@ -102,7 +100,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (event->type() == QEvent::KeyPress && !seen) {
             seen = true;
-            uploadRunning = m_frame.m_pProgressDlg && m_frame.m_nPendingOp == kUploadOp;
+            uploadRunning = m_frame.m_pProgressDlg && m_frame.m_nPendingOp == pending::kUpload;
         }
         return QObject::eventFilter(watched, event);
     }
@@ -117,9 +115,7 @@ TEST_F(ShellTest, TheWindowHandlesAKeyPressWhileALongUploadRuns) {
     ASSERT_NO_FATAL_FAILURE(Start());
     ASSERT_TRUE(
         Frame().QueueTransfer(PcPath("long.wav"), QStringLiteral("D:\\long.wav"), content.size()));
-    Frame().m_nPendingOp = kUploadOp;
-    Frame().OpenProgressWindow(kUploadOp);
-    Frame().TransferNext(Frame().m_nTransferIndex);
+    Frame().StartUpload();
     ASSERT_TRUE(Frame().TimerActive());
 
     KeyPressSpy spy(Frame());
