@@ -11,6 +11,7 @@
 #include "ZLDDoc.h"
 #include "app/log/LogCategories.h"
 #include "app/texts/Texts.h"
+#include "platform/RecorderMounts.h"
 #include "platform/stack/DeviceRuntime.h"
 #include "platform/usb/UsbDevice.h"
 
@@ -20,9 +21,33 @@ bool RecorderHeldElsewhere() {
     return stack::DeviceRuntime::Instance().RecorderProblem() == usb::kRecorderInUseText;
 }
 
+namespace {
+
+std::string& RecorderMountSourceSlot() {
+    static std::string source;
+    return source;
+}
+
+}  // namespace
+
+void SetRecorderMountSource(std::string source) {
+    RecorderMountSourceSlot() = std::move(source);
+}
+
+QString RecorderMountPoint() {
+    const auto point = platform::RecorderMountPoint(RecorderMountSourceSlot());
+    return point ? QString::fromStdString(*point) : QString();
+}
+
 QString NotConnectedText() {
-    return Text("LOADSTRING",
-                RecorderHeldElsewhere() ? "IDS_MSG_RECORDER_IN_USE" : "IDS_MSG_NOTCONNETED");
+    if (!RecorderHeldElsewhere()) {
+        return Text("LOADSTRING", "IDS_MSG_NOTCONNETED");
+    }
+    // The program that holds it may be kemo-mount: then the user learns where to unmount.
+    if (const QString point = RecorderMountPoint(); !point.isEmpty()) {
+        return Text("LOADSTRING", "IDS_MSG_RECORDER_MOUNTED").arg(point);
+    }
+    return Text("LOADSTRING", "IDS_MSG_RECORDER_IN_USE");
 }
 
 RecorderWatcher::RecorderWatcher(CMainFrame& frame)

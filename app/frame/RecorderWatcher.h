@@ -24,8 +24,12 @@ class CMainFrame;
 // A recorder is plugged in, but another program holds it.
 bool RecorderHeldElsewhere();
 // What a box says when the recorder does not answer: a recorder another program holds is in
-// use, not unplugged, and the user is told so.
+// use, not unplugged, and the user is told so, and where it is mounted when kemo-mount holds it.
 QString NotConnectedText();
+// Where kemo-mount has this program's recorder mounted, or empty.
+QString RecorderMountPoint();
+// The source a mount of this program's recorder shows in the mount table.
+void SetRecorderMountSource(std::string source);
 
 class RecorderWatcher : public QObject {
     Q_OBJECT
