@@ -272,9 +272,7 @@ void CPcListView::UpdateStatusStrip() {
             }
         }
     }
-    m_status->setText(
-        text + QStringLiteral("    ") +
-        FormatSize(static_cast<std::uint32_t>(std::min<std::uint64_t>(bytes, 0xFFFFFFFFu))));
+    m_status->setText(text + QStringLiteral("    ") + FormatSize(bytes));
 }
 
 QString CPcListView::StatusText() const {

@@ -73,9 +73,7 @@ std::vector<PcEntry> ReadPcFolderEntries(const QString& folder, bool withHidden,
             }
             entry.type = *type;
             if (known) {
-                entry.size = static_cast<std::uint32_t>(std::min<std::uint64_t>(
-                    static_cast<std::uint64_t>(std::max<off_t>(info.st_size, 0)),
-                    std::numeric_limits<std::uint32_t>::max()));
+                entry.size = static_cast<std::uint64_t>(std::max<off_t>(info.st_size, 0));
             }
         }
         entry.modified = known ? info.st_mtime : 0;
