@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "Channel.h"
+#include "LinkFacade.h"
 #include "LinkStatus.h"
 #include "LinkTypes.h"
 #include "ListedNames.h"
@@ -82,6 +83,7 @@ public:
 
     // Why the PC file of the last transfer failed, in words; empty when it did not.
     const std::string& FileProblem() const { return m_fileProblem; }
+    PcFileProblem FileProblemKind() const { return m_fileProblemKind; }
 
 private:
     struct FileCloser {
@@ -97,7 +99,7 @@ private:
     LinkStatus RequestChunk(std::uint32_t timeoutMs, std::uint32_t chunk, bool last);
     LinkStatus SendChecksumBlock(std::uint32_t checksum);
     LinkStatus FailUpload(LinkStatus status);
-    LinkStatus FileFailure(std::string problem);
+    LinkStatus FileFailure(std::string problem, PcFileProblem kind = PcFileProblem::Other);
     void NoteListedNames(std::span<const std::uint8_t> listing);
     // Closes the received file and puts it in place of the PC file.
     LinkStatus FinishUpload();
@@ -123,6 +125,7 @@ private:
     std::string m_listingFolder;  // as sent
     ListedNames m_listed;
     std::string m_fileProblem;
+    PcFileProblem m_fileProblemKind = PcFileProblem::None;
     bool m_deviceInTransfer = false;  // the recorder takes or gives data of ours
     bool m_stopOnTransferState = false;
 };

@@ -188,6 +188,10 @@ std::string LinkFileProblem() {
     return TheDeviceLink().FileProblem();
 }
 
+PcFileProblem LinkPcFileProblem() {
+    return TheDeviceLink().FileProblemKind();
+}
+
 std::optional<std::uint32_t> LinkLastResult() {
     return TheDeviceLink().ReplyResult();
 }

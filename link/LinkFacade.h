@@ -31,6 +31,14 @@ std::optional<std::uint32_t> LinkLastResult();
 // Why the PC file of the last transfer failed ("the PC file could not be written: No space
 // left on device"), when a transfer ended with FileError for its PC file; empty otherwise.
 std::string LinkFileProblem();
+// What kind of trouble that was, for a message in the user's words.
+enum class PcFileProblem {
+    None,
+    NoRoom,   // the PC's disk (or the user's share of it) is full
+    Changed,  // the PC file changed while it was sent
+    Other,
+};
+PcFileProblem LinkPcFileProblem();
 // Whether a recorder is attached now (its interface present), whatever the channel's state.
 bool LinkRecorderPresent();
 

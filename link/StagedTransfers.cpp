@@ -45,6 +45,16 @@ std::optional<std::uint32_t> FileLength(std::FILE* file) {
     return static_cast<std::uint32_t>(length);
 }
 
+// A full disk, a full quota and a file size limit all mean no room for the file.
+PcFileProblem KindOfReason(const std::string& reason) {
+    for (const int error : {ENOSPC, EDQUOT, EFBIG}) {
+        if (reason == std::strerror(error)) {
+            return PcFileProblem::NoRoom;
+        }
+    }
+    return PcFileProblem::Other;
+}
+
 }  // namespace
 
 std::string DeviceLink::WirePath(std::string_view path) const {
@@ -64,9 +74,10 @@ void DeviceLink::EndTransfer() {
     m_stepBuffer.shrink_to_fit();
 }
 
-LinkStatus DeviceLink::FileFailure(std::string problem) {
+LinkStatus DeviceLink::FileFailure(std::string problem, PcFileProblem kind) {
     EndTransfer();
     m_fileProblem = std::move(problem);
+    m_fileProblemKind = kind;
     return Set(LinkStatus::FileError);
 }
 
@@ -75,6 +86,7 @@ LinkStatus DeviceLink::FileFailure(std::string problem) {
 LinkStatus DeviceLink::BeginDownload(const std::string& pcPath, std::string_view devicePath) {
     EndTransfer();
     m_fileProblem.clear();
+    m_fileProblemKind = PcFileProblem::None;
     const std::string target = WirePath(devicePath);
     if (!WaitReady(kReadyWaitMs)) {
         return m_lastStatus;
@@ -179,10 +191,11 @@ LinkStatus DeviceLink::ContinueDownload(std::uint32_t& bytesSent) {
         wireLength = RoundUp(n, kBlockSize);
     }
     if (std::fread(m_stepBuffer.data(), 1, n, m_file.get()) != n) {
-        return FileFailure(std::ferror(m_file.get()) != 0
-                               ? std::string("the PC file could not be read: ") +
-                                     std::strerror(errno)
-                               : std::string("the PC file got shorter while it was sent"));
+        if (std::ferror(m_file.get()) != 0) {
+            return FileFailure(std::string("the PC file could not be read: ") +
+                               std::strerror(errno));
+        }
+        return FileFailure("the PC file got shorter while it was sent", PcFileProblem::Changed);
     }
     const std::size_t words = WordCount(n);
     m_checksum += WordSum(m_stepBuffer.data(), words);
@@ -222,6 +235,7 @@ LinkStatus DeviceLink::ContinueDownload(std::uint32_t& bytesSent) {
 LinkStatus DeviceLink::BeginUpload(const std::string& pcPath, std::string_view devicePath) {
     EndTransfer();
     m_fileProblem.clear();
+    m_fileProblemKind = PcFileProblem::None;
     // The data goes into a file beside the PC file, which it replaces only once it is complete
     // and verified: a failed upload leaves nothing and destroys nothing. A PC file that cannot
     // take it is refused before the recorder is asked for anything.
@@ -294,7 +308,7 @@ LinkStatus DeviceLink::FailUpload(LinkStatus status) {
 LinkStatus DeviceLink::FinishUpload() {
     std::string reason;
     if (!m_partial || !m_partial->ReplaceTarget(reason)) {
-        return FileFailure("the PC file could not be written: " + reason);
+        return FileFailure("the PC file could not be written: " + reason, KindOfReason(reason));
     }
     EndTransfer();
     return Set(LinkStatus::Ok);
@@ -321,8 +335,9 @@ LinkStatus DeviceLink::ContinueUpload(std::uint32_t& bytesReceived) {
     }
     const auto store = static_cast<std::size_t>(std::min<std::uint64_t>(chunk, m_bytesToStore));
     if (!m_partial->Write(m_stepBuffer.data(), store)) {
-        return FileFailure(std::string("the PC file could not be written: ") +
-                           std::strerror(errno));
+        const int error = errno;
+        return FileFailure(std::string("the PC file could not be written: ") + std::strerror(error),
+                           KindOfReason(std::strerror(error)));
     }
     m_checksum += WordSum(m_stepBuffer.data(), chunk / 4);
     m_bytesRemaining -= chunk;

@@ -664,7 +664,14 @@ void CMainFrame::TickTransfer() {
         return;
     }
     EndOperation();
-    if (download) {
+    // A cause on the PC's side is named: the USB connection is not the one to check then.
+    const PcFileProblem pcProblem =
+        r == LinkStatus::FileError ? LinkPcFileProblem() : PcFileProblem::None;
+    if (!download && pcProblem == PcFileProblem::NoRoom) {
+        ShowMessage("IDS_UPLOADING_HAS_FAILED", "IDS_MSG_PC_DISK_FULL", BoxIcon::Exclamation);
+    } else if (download && pcProblem == PcFileProblem::Changed) {
+        ShowMessage("IDS_DOWNLoADING_HAS_FAILED", "IDS_MSG_PC_FILE_CHANGED", BoxIcon::Stop);
+    } else if (download) {
         ShowMessage("IDS_DOWNLoADING_HAS_FAILED", "IDS_MSG_NOTFILEDOWNLOAD", BoxIcon::Stop);
     } else {
         ShowMessage("IDS_UPLOADING_HAS_FAILED", "IDS_MSG_NOTFILEUPLOAD", BoxIcon::Exclamation);

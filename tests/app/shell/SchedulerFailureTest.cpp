@@ -2,6 +2,9 @@
 // Every way a scheduled operation can fail: the one message the user gets (caption and text
 // from the catalog), the timer stopped behind it, the frame idle again, the queues empty, and
 // the disks on both sides as the failure left them.
+#include <sys/resource.h>
+
+#include <csignal>
 #include <functional>
 
 #include "ShellHarness.h"
@@ -9,6 +12,7 @@
 #include "app/paths/PathHelpers.h"
 #include "app/windows/TransferProgressDlg.h"
 #include "app/windows/WaitWnd.h"
+#include "link/LinkFacade.h"
 #include "recorder/FaultPlan.h"
 
 namespace kemo::app::test {
@@ -265,6 +269,40 @@ TEST_F(SchedulerFailureTest, FormatThatCannotBeSentStartsNothing) {
     EXPECT_EQ(Frame().m_bIdle, 1);
     EXPECT_TRUE(Boxes().empty());
     EXPECT_EQ(EntryNames(AreaD()), (Names{"old.wav"}));
+}
+
+// The PC's file system takes no more than limit bytes of any file while it lives.
+class ScopedFileSizeLimit {
+public:
+    explicit ScopedFileSizeLimit(rlim_t limit) {
+        std::signal(SIGXFSZ, SIG_IGN);
+        ::getrlimit(RLIMIT_FSIZE, &m_before);
+        rlimit small = m_before;
+        small.rlim_cur = limit;
+        ::setrlimit(RLIMIT_FSIZE, &small);
+    }
+    ~ScopedFileSizeLimit() { ::setrlimit(RLIMIT_FSIZE, &m_before); }
+    ScopedFileSizeLimit(const ScopedFileSizeLimit&) = delete;
+    ScopedFileSizeLimit& operator=(const ScopedFileSizeLimit&) = delete;
+
+private:
+    rlimit m_before{};
+};
+
+TEST_F(SchedulerFailureTest, AnUploadWithoutRoomOnThePcSaysSoAndLeavesTheRecorderIdle) {
+    WriteBytes(AreaD() / "big.wav", kBig);
+    ASSERT_NO_FATAL_FAILURE(Start());
+    {
+        const ScopedFileSizeLimit full(64 * 1024);
+        ASSERT_NO_FATAL_FAILURE(Upload(*this, {"big.wav"}));
+        ASSERT_TRUE(RunScheduler());
+    }
+
+    EXPECT_EQ(Boxes(),
+              (std::vector<Box>{SchedulerBox("IDS_UPLOADING_HAS_FAILED", "IDS_MSG_PC_DISK_FULL",
+                                             BoxIcon::Exclamation)}));
+    EXPECT_TRUE(EntryNames(Root() / "pc").empty()) << "no partial file";
+    EXPECT_EQ(LinkHandshake(), LinkStatus::Ok) << "the recorder is idle again";
 }
 
 using QueueLimitTest = ShellTest;
