@@ -20,6 +20,7 @@
 #include "link/DeviceText.h"
 #include "maintenance/AboutBox.h"
 #include "maintenance/MaintenanceCommands.h"
+#include "pcpane/PcFolderWatcher.h"
 #include "pcpane/PcListView.h"
 #include "pcpane/PcTreeView.h"
 #include "platform/SystemLanguage.h"
@@ -41,6 +42,7 @@ void CreatePanes(CMainFrame& frame, CZLDDoc& doc) {
     auto* deviceList = new CTmListView(frame, doc, frame.DeviceRow());
     frame.AttachPanes(pcTree, pcList, deviceTree, deviceList);
     WireDragAndDrop(frame);
+    new CPcFolderWatcher(frame, *pcTree, *pcList);  // owned by the frame
 }
 
 }  // namespace
