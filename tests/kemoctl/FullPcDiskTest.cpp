@@ -56,7 +56,7 @@ TEST_P(FullPcDiskTest, AFailedGetLeavesTheOldFileUnderEveryName) {
     const std::string script =
         std::string("set -e\nmount -t tmpfs -o size=") + c.room +
         " kemo-small \"$SMALL\"\ncd \"$SMALL\"\n" + c.setup +
-        "\nset +e\n\"$KEMOCTL\" --emulated \"$RECORDER\" get 'D:\\NEW.WAV' " + c.target +
+        "\nset +e\n\"$KEMOCTL\" --emulated \"$RECORDER\" get --replace 'D:\\NEW.WAV' " + c.target +
         "\necho $? >\"$SEEN/status\"\nls -A >\"$SEEN/names\"\n"
         "for f in *; do cp -L \"$f\" \"$SEEN/$f\"; done\n";
     ::setenv("SMALL", small.c_str(), 1);
