@@ -29,6 +29,7 @@ using pending::kDelete;
 using pending::kDownload;
 using pending::kFolders;
 using pending::kFormat;
+using pending::kImport;
 using pending::kRename;
 using pending::kUpload;
 
@@ -252,6 +253,9 @@ void CMainFrame::OnTimerTick() {
             break;
         case kDelete:
             TickDelete();
+            break;
+        case kImport:
+            TickImport();
             break;
         default:
             StopTimer();

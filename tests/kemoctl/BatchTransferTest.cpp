@@ -207,6 +207,17 @@ TEST_F(BatchTest, EachFileHasItsOwnProgressLineOnATerminal) {
     EXPECT_EQ(quiet.err, "");
 }
 
+TEST_F(BatchTest, PutIntoAFolderThatIsNotThereSendsNothing) {
+    MakeAlbum();
+
+    const ToolRun run = Program({"put", "-r", Pc("album").string(), "C:\\NOPE"});
+
+    EXPECT_EQ(run.status, 1);
+    EXPECT_THAT(run.ErrLines(), ElementsAre("kemoctl: put: no such folder on the recorder: "
+                                            "C:\\NOPE (result 5, status 5)"));
+    EXPECT_THAT(EntryNames(AreaC()), IsEmpty());
+}
+
 TEST_F(BatchTest, GetIntoAFolderThatIsNotThereFailsBeforeAsking) {
     WriteBytes(AreaC() / "A.WAV", "a");
     WriteBytes(AreaC() / "B.WAV", "b");

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "MountHarness.h"
+#include "platform/RecorderMounts.h"
 
 namespace kemo::mount::test {
 namespace {
@@ -54,6 +55,8 @@ INSTANTIATE_TEST_SUITE_P(
         RefusedCase{"cpKorean",
                     {"cp", "PC/in.bin", "MNT\xED\x95\x9C\xEA\xB8\x80.wav"},
                     "Invalid or incomplete multibyte or wide character"},
+        RefusedCase{"cpStar", {"cp", "PC/in.bin", "MNTa*b.wav"}, "Invalid argument"},
+        RefusedCase{"mkdirTrailingDot", {"mkdir", "MNTfolder."}, "Invalid argument"},
         RefusedCase{"rmdirFile", {"rmdir", "MNTmemo.wav"}, "Not a directory"},
         RefusedCase{"rmMissing", {"rm", "MNTnone.wav"}, "No such file or directory"},
         RefusedCase{"chmod", {"chmod", "600", "MNTmemo.wav"}, "Operation not permitted"},
@@ -154,6 +157,15 @@ TEST_F(MountTest, ARecorderThatIsMountedIsInUseForEveryoneElse) {
         kemo::test::RunProcess({KEMOCTL_BINARY, "--emulated", RecorderRoot().string(), "check"});
     EXPECT_EQ(kemoctl.status, 1);
     EXPECT_NE(kemoctl.err.find("in use by another program"), std::string::npos) << kemoctl.err;
+}
+
+TEST_F(MountTest, TheMountTableSaysWhereTheRecorderIsMounted) {
+    const std::string source = platform::RecorderMountSource(RecorderRoot().string());
+    EXPECT_EQ(platform::RecorderMountPoint(source), std::nullopt);
+    ASSERT_TRUE(Mount());
+    EXPECT_EQ(platform::RecorderMountPoint(source), Mnt().string());
+    EXPECT_EQ(platform::RecorderMountPoint(platform::RecorderMountSource(std::nullopt)),
+              std::nullopt);
 }
 
 TEST_F(MountTest, UnmountingEndsTheProgram) {

@@ -84,12 +84,13 @@ public:
         return AddFile(pcPath, target);
     }
 
-    // The folder a plan starts from: it must be there.
-    bool AddTarget(const std::string& shown, const std::string& wire) {
+    // The folder a plan starts from, as the user named it: it must be there.
+    bool AddTarget(const std::string& named, const std::string& wire) {
+        const std::string shown = tools::EndsWithSeparator(named) ? named : named + "\\";
         TargetFolder folder{shown, wire, {}, {}, {}};
         if (const LinkStatus status = ReadDeviceFolder(wire, folder.items);
             status != LinkStatus::Ok) {
-            m_context.FailLink(shown, status, RecorderSubject::Folder);
+            m_context.FailLink(named, status, RecorderSubject::Folder);
             return false;
         }
         m_targets.push_back(std::move(folder));
@@ -278,8 +279,7 @@ int RunPutBatch(CommandContext& context, CommandArguments arguments) {
     }
     TransferBatch batch(context, "sent");
     PutPlanner planner(context, batch);
-    if (!planner.AddTarget(tools::EndsWithSeparator(target) ? target : target + "\\",
-                           *wireTarget)) {
+    if (!planner.AddTarget(target, *wireTarget)) {
         return kExitFailure;
     }
     for (const std::string& source : sources) {
