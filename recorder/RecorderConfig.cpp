@@ -213,8 +213,12 @@ RecorderConfig OpenRecorderConfig(const std::filesystem::path& root, int openerC
                                   std::string* problem) {
     RecorderConfig config = LoadRecorderConfig(root, openerCodePage);
     const std::filesystem::path file = root / "recorder.ini";
-    // A line that is there but names no code page we know is the user's to mend.
-    if (!platform::ReadProfileString(file.string(), "Text", "CodePage") &&
+    // A line that is there but names no code page we know is the user's to mend; so is a
+    // recorder.ini that is no settings file (a pipe, a device, a file far too large).
+    std::error_code error;
+    const bool present = std::filesystem::exists(std::filesystem::symlink_status(file, error));
+    if ((!present || platform::IsReadableSettingsFile(file.string())) &&
+        !platform::ReadProfileString(file.string(), "Text", "CodePage") &&
         IsSupportedCodePage(config.codePage)) {
         if (const auto failed = WriteCodePage(file, config.codePage); failed && problem) {
             *problem = "the code page could not be written into " + file.string() + ": " + *failed;

@@ -3,6 +3,7 @@
 
 #include <QDir>
 
+#include "ClipboardCommands.h"
 #include "DropCommands.h"
 #include "QtTranslation.h"
 #include "SingleInstance.h"
@@ -44,6 +45,7 @@ void CreatePanes(CMainFrame& frame, CZLDDoc& doc) {
     auto* deviceList = new CTmListView(frame, doc, frame.DeviceRow());
     frame.AttachPanes(pcTree, pcList, deviceTree, deviceList);
     WireDragAndDrop(frame);
+    WireClipboard(frame);
     new CPcFolderWatcher(frame, *pcTree, *pcList);  // owned by the frame
 }
 
