@@ -44,6 +44,8 @@ namespace {
 constexpr int kStripHeight = 23;
 // The entry's own name on its row's first item; the label may show it otherwise.
 constexpr int kEntryNameRole = Qt::UserRole + 1;
+constexpr int kEntrySizeRole = Qt::UserRole + 2;
+constexpr int kEntryTypeRole = Qt::UserRole + 3;
 
 // The list's own command numbers (its context menus).
 constexpr int kListRefresh = 32943;
@@ -113,6 +115,8 @@ CTmListView::CTmListView(CMainFrame& frame, CZLDDoc& document, QWidget* parent)
     m_details->setColumnWidth(1, 145);
     m_details->setColumnWidth(2, 145);
     connect(m_model, &QStandardItemModel::itemChanged, this, &CTmListView::OnItemChanged);
+    m_model->SetCellSource(
+        [this](int row, int column, int role) { return CellOf(row, column, role); });
     SetViewMode(m_doc.m_nDeviceViewMode);
     UpdateStatusStrip();
 }
@@ -138,6 +142,29 @@ void CTmListView::paintEvent(QPaintEvent*) {
                      m_stripCount);
     painter.drawText(QRect(width() - 80, y, 78, kStripHeight), Qt::AlignLeft | Qt::AlignVCenter,
                      m_stripBytes);
+}
+
+QVariant CTmListView::CellOf(int row, int column, int role) const {
+    const QStandardItem* name = m_model->item(row, 0);
+    if (name == nullptr) {
+        return {};
+    }
+    if (role == Qt::TextAlignmentRole) {
+        return column == 1 ? QVariant(Qt::AlignRight | Qt::AlignVCenter) : QVariant();
+    }
+    if (role != Qt::DisplayRole) {
+        return {};
+    }
+    switch (column) {
+        case 1: {
+            const auto size = name->data(kEntrySizeRole).toUInt();
+            return size > 0 ? FormatSize(size) : QString();
+        }
+        case 2:
+            return name->data(kEntryTypeRole);
+        default:
+            return {};
+    }
 }
 
 void CTmListView::Refill() {
@@ -166,12 +193,10 @@ void CTmListView::Refill() {
         name->setData(entry->name, kEntryNameRole);
         name->setEditable(true);
         name->setToolTip(entry->nameBytes);
-        auto* size = new QStandardItem(entry->size > 0 ? FormatSize(entry->size) : QString());
-        size->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        size->setEditable(false);
-        auto* type = new QStandardItem(entry->type);
-        type->setEditable(false);
-        m_model->appendRow({name, size, type});
+        // The size and type columns are drawn from the name's item when shown (CellOf).
+        name->setData(entry->size, kEntrySizeRole);
+        name->setData(entry->type, kEntryTypeRole);
+        m_model->appendRow(name);
     }
     // The recorder's file system ignores letter case: no two entries differ only in it.
     for (int row = 0; row < m_model->rowCount(); ++row) {
@@ -203,12 +228,40 @@ void CTmListView::ShowDeviceEntries() {
 }
 
 void CTmListView::SortByKey(int key) {
-    // Looked up once for the whole sort, not for every comparison.
+    // The keys CompareDeviceEntries compares, made once per entry instead of at every
+    // comparison: the folder test and the upper-cased name or type.
     const QString folderType = Text("FILE_ETC", "IDS_FILE_FOLDER").toUpper();
-    std::stable_sort(m_rows.begin(), m_rows.end(),
-                     [key, &folderType](const DeviceEntry* a, const DeviceEntry* b) {
-                         return CompareDeviceEntries(*a, *b, key, folderType) < 0;
-                     });
+    struct Keyed {
+        const DeviceEntry* entry;
+        bool folder;
+        QByteArray text;
+    };
+    std::vector<Keyed> keyed;
+    keyed.reserve(m_rows.size());
+    for (const DeviceEntry* entry : m_rows) {
+        const QString upperType = entry->type.toUpper();
+        keyed.push_back({entry, upperType == folderType,
+                         key == 0   ? entry->name.toUpper().toUtf8()
+                         : key == 2 ? upperType.toUtf8()
+                                    : QByteArray()});
+    }
+    std::stable_sort(keyed.begin(), keyed.end(), [key](const Keyed& a, const Keyed& b) {
+        if (a.folder != b.folder) {
+            return a.folder;
+        }
+        switch (key) {
+            case 0:
+            case 2:
+                return a.text.compare(b.text) < 0;
+            case 1:
+                return static_cast<std::int32_t>(a.entry->size - b.entry->size) < 0;
+            default:
+                return false;  // the date key compares no earlier than: the order stays
+        }
+    });
+    for (std::size_t i = 0; i < keyed.size(); ++i) {
+        m_rows[i] = keyed[i].entry;
+    }
     // A sort that keeps the order shown (the date key does) leaves the items as they are.
     if (m_rows == m_shownRows && m_model->rowCount() == static_cast<int>(m_rows.size())) {
         return;
@@ -490,15 +543,16 @@ void CTmListView::StartDelete() {
 }
 
 void CTmListView::StartUpload() {
-    if (!m_doc.CheckBeforeDeviceCommand(this)) {
-        return;
-    }
-    const QString folder = m_doc.GetPcPath();
-    if (folder.isEmpty()) {
-        return;
+    UploadInto(m_doc.GetPcPath(), SelectedEntries());
+}
+
+bool CTmListView::UploadInto(const QString& folder,
+                             const std::vector<const DeviceEntry*>& entries) {
+    if (!m_doc.CheckBeforeDeviceCommand(this) || folder.isEmpty()) {
+        return false;
     }
     const QString base = QDir::cleanPath(folder);
-    for (const DeviceEntry* entry : SelectedEntries()) {
+    for (const DeviceEntry* entry : entries) {
         // Bytes the code page cannot decode arrive as replacement characters in the PC name.
         const QString pc = EnsureTrailingBackslash(folder) + entry->shownName;
         // A name from the recorder never leads out of the folder it is copied into.
@@ -508,14 +562,15 @@ void CTmListView::StartUpload() {
         m_frame.QueueTransfer(pc, entry->path, entry->size);
     }
     if (!ConfirmReplacements(m_frame, false)) {
-        return;
+        return false;
     }
     if (m_frame.TransferCount() == 0) {
         m_frame.ShowBatchNote(m_frame.m_strBatchNote);
         m_frame.ClearTransferQueue();
-        return;
+        return false;
     }
     m_frame.StartUpload();
+    return true;
 }
 
 void CTmListView::ActivateRow(int row) {

@@ -20,6 +20,8 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
+#include <ctime>
 #include <map>
 
 #include "PcFileOps.h"
@@ -68,6 +70,8 @@ CPcListView::CPcListView(CMainFrame& frame, CZLDDoc& document, QWidget* parent)
     m_details->setColumnWidth(2, 110);
     m_details->header()->setSortIndicatorShown(true);
     connect(m_model, &QStandardItemModel::itemChanged, this, &CPcListView::OnItemChanged);
+    m_model->SetCellSource(
+        [this](int row, int column, int role) { return CellOf(row, column, role); });
     SetViewMode(m_doc.m_nPcViewMode);
 }
 
@@ -76,26 +80,76 @@ void CPcListView::ChooseSortKey(int key) {
     ResortByCurrentKey();
 }
 
-void CPcListView::Refill() {
+namespace {
+
+// "yyyy-MM-dd  HH:mm:ss" in local time; one conversion of the C library, which reads the zone
+// once, where a date-time object per entry would look it up for each.
+QString LocalTimeText(std::time_t time) {
+    std::tm local{};
+    if (time == 0 || ::localtime_r(&time, &local) == nullptr) {
+        return QString();
+    }
+    char text[96];
+    std::snprintf(text, sizeof text, "%04d-%02d-%02d  %02d:%02d:%02d", local.tm_year + 1900,
+                  local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec);
+    return QString::fromLatin1(text);
+}
+
+}  // namespace
+
+// The icon of an entry: the provider's for its kind and ending, looked up once per ending.
+QIcon CPcListView::IconFor(const PcEntry& entry) {
     static const QFileIconProvider provider;
+    const qsizetype dot = entry.name.lastIndexOf(QLatin1Char('.'));
+    // A file without an ending is told by its contents; one lookup each.
+    if (!entry.isFolder && dot < 0) {
+        return provider.icon(QFileInfo(entry.path));
+    }
+    const QString key = entry.isFolder ? QString() : entry.name.mid(dot + 1).toLower();
+    auto& icons = entry.isFolder ? m_folderIcon : m_fileIcons[key];
+    if (icons.isNull()) {
+        icons = provider.icon(QFileInfo(entry.path));
+    }
+    return icons;
+}
+
+QVariant CPcListView::CellOf(int row, int column, int role) const {
+    const PcEntryList* entries = m_doc.GetPcEntries();
+    if (entries == nullptr || row < 0 || static_cast<std::size_t>(row) >= m_order.size()) {
+        return {};
+    }
+    const std::size_t index = m_order[static_cast<std::size_t>(row)];
+    if (index >= entries->size()) {
+        return {};  // a new folder's entries, not yet shown
+    }
+    const PcEntry& entry = (*entries)[index];
+    if (role == Qt::TextAlignmentRole) {
+        return column == 1 ? QVariant(Qt::AlignRight | Qt::AlignVCenter) : QVariant();
+    }
+    if (role != Qt::DisplayRole) {
+        return {};
+    }
+    switch (column) {
+        case 1:
+            return entry.size > 0 ? FormatSize(entry.size) : QString();
+        case 2:
+            return entry.type;
+        case 3:
+            return LocalTimeText(entry.modified);
+        default:
+            return {};
+    }
+}
+
+void CPcListView::Refill() {
     m_filling = true;
     m_model->removeRows(0, m_model->rowCount());
     const PcEntryList* entries = m_doc.GetPcEntries();
     if (entries != nullptr) {
+        // One item a row, the name; the other columns are read from the entry when shown.
         for (std::size_t index : m_order) {
             const PcEntry& entry = (*entries)[index];
-            auto* name = new QStandardItem(provider.icon(QFileInfo(entry.path)), entry.name);
-            auto* size = new QStandardItem(entry.size > 0 ? FormatSize(entry.size) : QString());
-            size->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
-            auto* type = new QStandardItem(entry.type);
-            auto* date = new QStandardItem(
-                entry.modified != 0 ? QDateTime::fromSecsSinceEpoch(entry.modified)
-                                          .toString(QStringLiteral("yyyy-MM-dd  HH:mm:ss"))
-                                    : QString());
-            for (QStandardItem* column : {size, type, date}) {
-                column->setEditable(false);
-            }
-            m_model->appendRow({name, size, type, date});  // the model owns the items
+            m_model->appendRow(new QStandardItem(IconFor(entry), entry.name));
         }
     }
     m_filling = false;

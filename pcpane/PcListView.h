@@ -3,8 +3,11 @@
 
 // The PC file list: the entries of the current PC folder, with a status strip.
 
+#include <QHash>
+#include <QIcon>
 #include <QString>
 #include <QStringList>
+#include <QVariant>
 #include <QWidget>
 
 #include <cstddef>
@@ -27,6 +30,7 @@ namespace kemo::app {
 
 class CMainFrame;
 class CZLDDoc;
+struct PcEntry;
 
 class CPcListView : public CFileListBase, public PcListPane {
     Q_OBJECT
@@ -70,6 +74,8 @@ private:
     void RelistKeeping(const QString& name);
     int RowOf(const QString& name) const;
     void Refill();
+    QVariant CellOf(int row, int column, int role) const;
+    QIcon IconFor(const PcEntry& entry);
 
     CMainFrame& m_frame;
     CZLDDoc& m_doc;
@@ -77,6 +83,8 @@ private:
     std::vector<std::size_t> m_order;  // entry indices in shown order
     bool m_filling = false;            // labels set by the program, not typed
     int m_hitRow = -1;                 // the row under the mouse at the last right click
+    QIcon m_folderIcon;
+    QHash<QString, QIcon> m_fileIcons;  // by lower-case ending
 };
 
 }  // namespace kemo::app

@@ -11,7 +11,7 @@ set(KEMO_MAINTAINER "The KEMO developers <developers@kemo.org>")
 set(KEMO_COPYRIGHT "2026 The KEMO developers")
 
 set(KEMO_INSTALL_DIR ${CMAKE_INSTALL_LIBDIR}/kemo)
-install(TARGETS KEMO kemoctl RUNTIME DESTINATION ${KEMO_INSTALL_DIR})
+install(TARGETS KEMO kemoctl kemo-mount RUNTIME DESTINATION ${KEMO_INSTALL_DIR})
 install(TARGETS kemo-usb-rig RUNTIME DESTINATION ${KEMO_INSTALL_DIR} COMPONENT usbrig)
 file(GLOB KEMO_LANGUAGE_FILES ${CMAKE_SOURCE_DIR}/lang/KEMO_*)
 install(FILES ${KEMO_LANGUAGE_FILES} DESTINATION ${KEMO_INSTALL_DIR})
@@ -24,10 +24,11 @@ install(FILES ${KEMO_DRIVER_DIR}/kestrel.inf DESTINATION ${KEMO_INSTALL_DIR}/dri
 file(RELATIVE_PATH KEMO_BIN_TO_INSTALL_DIR /${CMAKE_INSTALL_BINDIR} /${KEMO_INSTALL_DIR})
 set(KEMO_LINK_DIR ${CMAKE_BINARY_DIR}/bin-links)
 file(MAKE_DIRECTORY ${KEMO_LINK_DIR})
-foreach(program KEMO kemoctl kemo-usb-rig)
+foreach(program KEMO kemoctl kemo-mount kemo-usb-rig)
     file(CREATE_LINK ${KEMO_BIN_TO_INSTALL_DIR}/${program} ${KEMO_LINK_DIR}/${program} SYMBOLIC)
 endforeach()
-install(FILES ${KEMO_LINK_DIR}/KEMO ${KEMO_LINK_DIR}/kemoctl DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(FILES ${KEMO_LINK_DIR}/KEMO ${KEMO_LINK_DIR}/kemoctl ${KEMO_LINK_DIR}/kemo-mount
+        DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(FILES ${KEMO_LINK_DIR}/kemo-usb-rig DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT usbrig)
 
 set(KEMO_RESOURCES ${CMAKE_SOURCE_DIR}/resources)
@@ -57,15 +58,15 @@ function(kemo_compress source output)
 endfunction()
 
 set(KEMO_MAN_DIR ${CMAKE_BINARY_DIR}/man)
-set(KEMO_MAN_PAGE_NAMES KEMO.1 kemoctl.1 kemo-usb-rig.1)
+set(KEMO_MAN_PAGE_NAMES KEMO.1 kemoctl.1 kemo-mount.1 kemo-usb-rig.1)
 foreach(page IN LISTS KEMO_MAN_PAGE_NAMES)
     kemo_compress(${KEMO_RESOURCES}/man/${page} ${KEMO_MAN_DIR}/${page})
 endforeach()
-install(FILES ${KEMO_MAN_DIR}/KEMO.1.gz ${KEMO_MAN_DIR}/kemoctl.1.gz
+install(FILES ${KEMO_MAN_DIR}/KEMO.1.gz ${KEMO_MAN_DIR}/kemoctl.1.gz ${KEMO_MAN_DIR}/kemo-mount.1.gz
         DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 install(FILES ${KEMO_MAN_DIR}/kemo-usb-rig.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1
         COMPONENT usbrig)
-install(FILES ${KEMO_RESOURCES}/completion/kemoctl
+install(FILES ${KEMO_RESOURCES}/completion/kemoctl ${KEMO_RESOURCES}/completion/kemo-mount
         DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions)
 
 # Every package carries the machine-readable copyright file and the changelog in its doc folder.
@@ -105,14 +106,16 @@ set(CPACK_COMPONENT_KEMO_DESCRIPTION "file manager for the KEMO portable recorde
 KEMO moves files and folders between the PC and the system storage and SD
 card of the KEMO portable recorder, and maintains the recorder: it
 initialises the SD card, reinstalls the system files and sends a new
-firmware image. kemoctl does the same from the command line and scripts.
+firmware image. kemoctl does the same from the command line and scripts,
+and kemo-mount shows the recorder as a folder to every program.
 
 The package holds kestrel, the recorder's USB function driver, and the udev
 rule that lets the logged-in user open the recorder.")
 # Qt loads the toolbar's SVG pictures through a plugin, which no library dependency names.
 set(CPACK_DEBIAN_KEMO_PACKAGE_DEPENDS libqt6svg6)
 # Qt's own buttons and dialogs take the window's language from these.
-set(CPACK_DEBIAN_KEMO_PACKAGE_RECOMMENDS qt6-translations-l10n)
+# fusermount3, which kemo-mount mounts and unmounts through, is in fuse3.
+set(CPACK_DEBIAN_KEMO_PACKAGE_RECOMMENDS "qt6-translations-l10n, fuse3")
 set(CPACK_DEBIAN_KEMO_PACKAGE_SUGGESTS kemo-usb-rig)
 
 set(CPACK_DEBIAN_USBRIG_PACKAGE_NAME kemo-usb-rig)

@@ -29,6 +29,7 @@ using pending::kDelete;
 using pending::kDownload;
 using pending::kFolders;
 using pending::kFormat;
+using pending::kImport;
 using pending::kRename;
 using pending::kUpload;
 
@@ -208,8 +209,10 @@ void CMainFrame::EndOperation() {
     m_nPendingOp = kNoOperation;
     // An installation that failed or was cancelled has no end left to wait for.
     m_bQuitAfterInstall = false;
+    m_bUploadOutOfSight = false;
     SetIdle(true);
     activateWindow();
+    emit OperationEnded();
 }
 
 bool CMainFrame::QuitAtStepEnd() {
@@ -250,6 +253,9 @@ void CMainFrame::OnTimerTick() {
             break;
         case kDelete:
             TickDelete();
+            break;
+        case kImport:
+            TickImport();
             break;
         default:
             StopTimer();
@@ -573,8 +579,9 @@ void CMainFrame::FinishBatch(bool cancelled) {
     FinishedBatch end;
     end.upload = m_nPendingOp == kUpload;
     end.followUp = m_nFollowUp;
-    end.pcFolder = end.upload ? UploadedPcFolder() : QString();
-    end.targetFolder = LastTargetFolder(*this);
+    const bool shown = !(end.upload && m_bUploadOutOfSight);
+    end.pcFolder = end.upload && shown ? UploadedPcFolder() : QString();
+    end.targetFolder = shown ? LastTargetFolder(*this) : QString();
     // A stop comes after the file in progress has arrived.
     end.files = std::min(m_nTransferIndex + (cancelled ? 1 : 0), TransferCount());
     end.note = m_strBatchNote;

@@ -9,6 +9,7 @@
 
 #include "CommandIds.h"
 #include "MainFrame.h"
+#include "PcFolderReading.h"
 #include "ProgramProfile.h"
 #include "RecorderWatcher.h"
 #include "app/paths/FolderRemoval.h"
@@ -81,31 +82,9 @@ DeviceEntryList& CZLDDoc::NewDeviceEntries() {
 }
 
 void CZLDDoc::ReadPcFolder(const QString& folder) {
-    auto entries = std::make_unique<PcEntryList>();
     SetPcPath(folder);
-    const QDir dir(folder);
-    const QFileInfoList found =
-        dir.entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System |
-                              (m_bShowHidden ? QDir::Hidden : QDir::Filters()),
-                          QDir::Unsorted);
-    for (const QFileInfo& info : found) {
-        PcEntry entry;
-        entry.name = info.fileName();
-        entry.path = info.filePath();
-        entry.isFolder = info.isDir();
-        if (entry.isFolder) {
-            entry.type = Text("FILE_ETC", "IDS_FILE_FOLDER");
-        } else {
-            entry.type = info.suffix() + QStringLiteral(" File");
-            entry.size = static_cast<std::uint32_t>(
-                std::min<qint64>(info.size(), std::numeric_limits<std::uint32_t>::max()));
-        }
-        const QDateTime modified = info.lastModified();
-        entry.modified =
-            modified.isValid() ? static_cast<std::time_t>(modified.toSecsSinceEpoch()) : 0;
-        entries->push_back(std::move(entry));
-    }
-    m_pPcEntries = std::move(entries);
+    m_pPcEntries = std::make_unique<PcEntryList>(
+        ReadPcFolderEntries(folder, m_bShowHidden, Text("FILE_ETC", "IDS_FILE_FOLDER")));
     if (m_pPcListView != nullptr) {
         m_pPcListView->ShowPcEntries();
     }

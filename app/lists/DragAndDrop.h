@@ -29,7 +29,12 @@ public:
     ~DragItemModel() override;
 
     void SetMimeSource(QStringList types, MimeSource source);
+    // What the cells beyond the first column show where the pane keeps no item for them: a
+    // large folder then costs one item a row, the rest asked for when shown (null: items only).
+    using CellSource = std::function<QVariant(int row, int column, int role)>;
+    void SetCellSource(CellSource source);
 
+    QVariant data(const QModelIndex& index, int role) const override;
     QStringList mimeTypes() const override;
     QMimeData* mimeData(const QModelIndexList& indexes) const override;
     Qt::DropActions supportedDragActions() const override;
@@ -37,6 +42,7 @@ public:
 private:
     QStringList m_types;
     MimeSource m_source;
+    CellSource m_cells;
 };
 
 // Local files and folders as a drag carries them to any program (text/uri-list).

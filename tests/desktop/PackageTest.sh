@@ -39,8 +39,10 @@ while read -r package path; do
 done <<EOT
 kemo /usr/bin/KEMO
 kemo /usr/bin/kemoctl
+kemo /usr/bin/kemo-mount
 kemo /usr/lib/kemo/KEMO
 kemo /usr/lib/kemo/kemoctl
+kemo /usr/lib/kemo/kemo-mount
 kemo /usr/lib/kemo/drivers/kestrel.so
 kemo /usr/lib/kemo/drivers/kestrel.inf
 kemo /usr/lib/kemo/KEMO_def.txt
@@ -56,7 +58,9 @@ kemo /usr/share/icons/hicolor/48x48/apps/$id.png
 kemo /usr/share/icons/hicolor/256x256/apps/$id.png
 kemo /usr/share/man/man1/KEMO.1.gz
 kemo /usr/share/man/man1/kemoctl.1.gz
+kemo /usr/share/man/man1/kemo-mount.1.gz
 kemo /usr/share/bash-completion/completions/kemoctl
+kemo /usr/share/bash-completion/completions/kemo-mount
 kemo /usr/share/doc/kemo/copyright
 kemo /usr/share/doc/kemo/changelog.gz
 kemo /usr/lib/udev/rules.d/70-kemo-recorder.rules
@@ -89,7 +93,7 @@ for package in kemo kemo-usb-rig; do
         [[ $page == *.gz ]] || fail "man page not compressed: $page"
     done < <(find "$out/$package/usr/share/man" -type f)
 done
-for page in kemo/KEMO.1 kemo/kemoctl.1 kemo-usb-rig/kemo-usb-rig.1; do
+for page in kemo/KEMO.1 kemo/kemoctl.1 kemo/kemo-mount.1 kemo-usb-rig/kemo-usb-rig.1; do
     packed=$out/${page%%/*}/usr/share/man/man1/${page#*/}.gz
     [[ -f $packed ]] || continue
     header=$(od -An -tx1 -N9 "$packed" | tr -d ' \n')
@@ -111,7 +115,7 @@ done
 
 # Each package depends on what its own programs link: the test rig's umockdev stays with it.
 kemo_depends=$("$dpkg_deb" -f "${deb[kemo]}" Depends)
-for library in libqt6widgets6 libusb-1.0-0 libqt6svg6; do
+for library in libqt6widgets6 libusb-1.0-0 libqt6svg6 libfuse3-3; do
     [[ $kemo_depends == *"$library"* ]] || fail "kemo's Depends lacks $library: $kemo_depends"
 done
 for library in umockdev libglib; do

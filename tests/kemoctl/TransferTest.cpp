@@ -81,11 +81,11 @@ TEST_F(KemoctlTest, EmptyDeviceFileComesBackAsAnEmptyPcFile) {
     EXPECT_THAT(EntryNames(PcFolder()), ElementsAre("empty.wav"));
 }
 
-TEST_F(KemoctlTest, GetReplacesAnExistingPcFile) {
+TEST_F(KemoctlTest, GetWithReplaceReplacesAnExistingPcFile) {
     WriteBytes(AreaC() / "NEW.WAV", "the recorder's version");
     WriteBytes(Pc("out.wav"), "an older, longer version of the file");
 
-    const ToolRun run = Emulated({"get", "C:\\NEW.WAV", Pc("out.wav").string()});
+    const ToolRun run = Emulated({"get", "--replace", "C:\\NEW.WAV", Pc("out.wav").string()});
 
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(ReadBytes(Pc("out.wav")), "the recorder's version");
@@ -109,7 +109,8 @@ TEST_P(FailedGetTest, LeavesNoPartialFileAndKeepsTheOldOne) {
         WriteBytes(Pc("out.wav"), before);
     }
 
-    const ToolRun run = Emulated({"get", "C:\\MISSING.WAV", Pc("out.wav").string()});
+    // Told to replace, so that the recorder is asked and its refusal is what fails the get.
+    const ToolRun run = Emulated({"get", "--replace", "C:\\MISSING.WAV", Pc("out.wav").string()});
 
     EXPECT_EQ(run.status, 1);
     EXPECT_THAT(

@@ -62,7 +62,8 @@ TEST_F(DeviceListSortTest, SizeColumnIsEmptyForFoldersAndEmptyFiles) {
     List().SetSortKey(0);
     std::map<QString, QString> sizes;
     for (int row = 0; row < List().Model()->rowCount(); ++row) {
-        sizes[List().Model()->item(row, 0)->text()] = List().Model()->item(row, 1)->text();
+        sizes[List().Model()->item(row, 0)->text()] =
+            List().Model()->index(row, 1).data().toString();
     }
     EXPECT_EQ(sizes["A"], QString());
     EXPECT_EQ(sizes["b"], QString());

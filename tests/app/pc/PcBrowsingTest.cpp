@@ -52,7 +52,7 @@ protected:
     }
     QString Cell(const std::string& name, int column) const {
         const QModelIndex index = Row(name);
-        return index.isValid() ? List().Model()->item(index.row(), column)->text() : QString();
+        return index.isValid() ? index.siblingAtColumn(column).data().toString() : QString();
     }
     void ClickHeader(int column) {
         QHeaderView* header = Details()->header();
