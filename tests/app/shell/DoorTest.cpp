@@ -68,6 +68,10 @@ const GateRow kGate[] = {
     {cmd::kReadRootListing, "kReadRootListing", CommandReach::Recorder},
     {cmd::kInitSystem, "kInitSystem", CommandReach::Recorder},
     {cmd::kRefresh, "kRefresh", CommandReach::Recorder},
+    {cmd::kImportRecordings, "kImportRecordings", CommandReach::Recorder},
+    {cmd::kImportOnPlugNothing, "kImportOnPlugNothing", CommandReach::Nothing},
+    {cmd::kImportOnPlugAsk, "kImportOnPlugAsk", CommandReach::Nothing},
+    {cmd::kImportOnPlugAtOnce, "kImportOnPlugAtOnce", CommandReach::Nothing},
     {cmd::kAppExit, "kAppExit", CommandReach::Nothing},
 };
 
