@@ -371,8 +371,7 @@ void CTmListView::UpdateStatusStrip() {
             bytes += entry->size;
         }
     }
-    m_stripBytes =
-        FormatSize(static_cast<std::uint32_t>(std::min<std::uint64_t>(bytes, 0xFFFFFFFFu)));
+    m_stripBytes = FormatSize(bytes);
     update(QRect(0, height() - kStripHeight, width(), kStripHeight));
 }
 

@@ -33,6 +33,7 @@
 #include "app/windows/MessageBox.h"
 #include "app/windows/Mnemonics.h"
 #include "app/windows/SizeFormat.h"
+#include "app/windows/TransferProgressDlg.h"
 #include "link/DeviceText.h"
 #include "link/LinkFacade.h"
 
@@ -594,6 +595,9 @@ void CMainFrame::closeEvent(QCloseEvent* event) {
         StartTimer(period);
     }
     (install ? m_bQuitAfterInstall : m_bQuitWhenStepEnds) = quit;
+    if (quit && !install && m_pProgressDlg) {
+        m_pProgressDlg->RequestStop(true);
+    }
 }
 
 }  // namespace kemo::app

@@ -558,6 +558,12 @@ void CMainFrame::TransferNext(int index) {
                      : LinkBeginUpload(pc.toStdString(), *wire);
     }
     if (r == LinkStatus::Running) {
+        if (m_pProgressDlg) {
+            // Where the file begins in the batch's bytes, known at once: a stop says how long
+            // the rest of it takes.
+            m_pProgressDlg->SetFileSize(download ? static_cast<std::uint64_t>(QFileInfo(pc).size())
+                                                 : LinkUploadSize());
+        }
         // Naming every file of a batch of short recordings would repaint the window for each.
         m_bProgressFileStale = true;
         if (ProgressReadOutDue()) {
