@@ -7,13 +7,16 @@
 #include <QDir>
 #include <QFileIconProvider>
 #include <QFileInfo>
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QListView>
 #include <QMenu>
+#include <QSet>
 #include <QStackedWidget>
 #include <QStandardItemModel>
+#include <QStyle>
 #include <QTimer>
 #include <QTreeView>
 #include <QVBoxLayout>
@@ -163,7 +166,31 @@ void CPcListView::ShowPcEntries() {
             m_order.push_back(i);
         }
     }
+    FitTypeColumn();
     ResortByCurrentKey();
+}
+
+void CPcListView::FitTypeColumn() {
+    const PcEntryList* entries = m_doc.GetPcEntries();
+    if (entries == nullptr) {
+        return;
+    }
+    // Few names, however many entries: each is measured once. The column grows to the longest,
+    // so that no type reads cut off; it never shrinks below what the user made it.
+    QSet<QString> types;
+    for (const PcEntry& entry : *entries) {
+        types.insert(entry.type);
+    }
+    const QFontMetrics metrics(m_details->font());
+    int widest = 0;
+    for (const QString& type : types) {
+        widest = std::max(widest, metrics.horizontalAdvance(type));
+    }
+    const int margin = 2 * m_details->style()->pixelMetric(QStyle::PM_HeaderMargin) +
+                       2 * m_details->style()->pixelMetric(QStyle::PM_FocusFrameHMargin) + 8;
+    if (widest + margin > m_details->columnWidth(2)) {
+        m_details->setColumnWidth(2, widest + margin);
+    }
 }
 
 void CPcListView::ResortByCurrentKey() {

@@ -74,6 +74,7 @@ private:
     void RelistKeeping(const QString& name);
     int RowOf(const QString& name) const;
     void Refill();
+    void FitTypeColumn();
     QVariant CellOf(int row, int column, int role) const;
     QIcon IconFor(const PcEntry& entry);
 

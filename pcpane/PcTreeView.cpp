@@ -6,6 +6,7 @@
 #include <QDirIterator>
 #include <QFileIconProvider>
 #include <QMenu>
+#include <QStandardPaths>
 #include <QStorageInfo>
 #include <QStyle>
 #include <QTimer>
@@ -140,9 +141,7 @@ void CZLDView::AddDrives() {
     };
     std::vector<Drive> drives;
     drives.push_back(
-        {QDir::home().dirName() + QStringLiteral(" (") + Text("FILE_ETC", "IDS_LOCAL_DISK") +
-             QStringLiteral(")"),
-         QDir::homePath(),
+        {QStandardPaths::displayName(QStandardPaths::HomeLocation), QDir::homePath(),
          QIcon::fromTheme(QStringLiteral("user-home"), provider.icon(QFileIconProvider::Folder))});
     drives.push_back(
         {QStringLiteral("/"), QStringLiteral("/"), provider.icon(QFileIconProvider::Drive)});
@@ -155,18 +154,13 @@ void CZLDView::AddDrives() {
         if (root.startsWith(QStringLiteral("/media/")) ||
             root.startsWith(QStringLiteral("/run/media/")) ||
             root.startsWith(QStringLiteral("/mnt/"))) {
-            const QString name = volume.displayName().isEmpty() ? root : volume.displayName();
-            if (IsOnCdRom(root)) {
-                drives.push_back({name + QStringLiteral(" (CD-ROM)"), root,
-                                  QIcon::fromTheme(QStringLiteral("media-optical"),
-                                                   provider.icon(QFileIconProvider::Drive))});
-                continue;
-            }
-            drives.push_back({name + QStringLiteral(" (") +
-                                  Text("FILE_ETC", "IDS_PORTABLE_DISK_DRIVE") + QStringLiteral(")"),
-                              root,
-                              QIcon::fromTheme(QStringLiteral("drive-removable-media"),
-                                               provider.icon(QFileIconProvider::Drive))});
+            // As the desktop labels a volume: by its label, else by the folder it is mounted on.
+            const QString name = !volume.name().isEmpty() ? volume.name() : QDir(root).dirName();
+            drives.push_back(
+                {name, root,
+                 QIcon::fromTheme(IsOnCdRom(root) ? QStringLiteral("media-optical")
+                                                  : QStringLiteral("drive-removable-media"),
+                                  provider.icon(QFileIconProvider::Drive))});
         }
     }
     m_filling = true;

@@ -14,6 +14,8 @@
 #include <cstring>
 #include <limits>
 
+#include "app/texts/PcTypeName.h"
+
 namespace kemo::app {
 namespace {
 
@@ -67,7 +69,7 @@ std::vector<PcEntry> ReadPcFolderEntries(const QString& folder, bool withHidden,
             const QString ending = dot < 0 ? QString() : entry.name.mid(dot + 1);
             auto type = fileTypes.find(ending);
             if (type == fileTypes.end()) {
-                type = fileTypes.insert(ending, ending + QStringLiteral(" File"));
+                type = fileTypes.insert(ending, PcFileTypeName(entry.name));
             }
             entry.type = *type;
             if (known) {

@@ -192,6 +192,12 @@ void DropRecorderItemsOnPc(CMainFrame& frame, const std::vector<QString>& device
     frame.Router().UpdateAll();
 }
 
+void ShowRecorderFolderOf(CMainFrame& frame, const std::vector<QString>& devicePaths) {
+    if (!devicePaths.empty()) {
+        ShowDeviceFolder(frame, ParentFolder(devicePaths.front()));
+    }
+}
+
 void WireDragAndDrop(CMainFrame& frame) {
     CTmListView* deviceList = frame.DeviceListView();
     CPcListView* pcList = frame.PcListView();

@@ -3,6 +3,7 @@
 
 #include <QDir>
 
+#include "ClipboardCommands.h"
 #include "DropCommands.h"
 #include "QtTranslation.h"
 #include "SingleInstance.h"
@@ -43,6 +44,7 @@ void CreatePanes(CMainFrame& frame, CZLDDoc& doc) {
     auto* deviceList = new CTmListView(frame, doc, frame.DeviceRow());
     frame.AttachPanes(pcTree, pcList, deviceTree, deviceList);
     WireDragAndDrop(frame);
+    WireClipboard(frame);
 }
 
 }  // namespace
