@@ -110,6 +110,19 @@ TEST_F(MountTest, ACopyOverAFileReplacesItWhole) {
     EXPECT_TRUE(HoldsBytes(MntC("memo.wav"), PatternBytes(20'000, 2)));
 }
 
+TEST_F(MountTest, TruncateCutsTheFileOnTheRecorderButNeverEmptiesIt) {
+    WriteBytes(AreaC() / "memo.wav", PatternBytes(50'000, 3));
+    ASSERT_TRUE(Mount());
+    const ProcessRun cut = RunTool({"truncate", "-s", "1000", MntC("memo.wav").string()});
+    ASSERT_EQ(cut.status, 0) << cut.err;
+    EXPECT_TRUE(HoldsBytes(AreaC() / "memo.wav", PatternBytes(50'000, 3).substr(0, 1000)));
+
+    const ProcessRun empty = RunTool({"truncate", "-s", "0", MntC("memo.wav").string()});
+    EXPECT_NE(empty.status, 0);
+    EXPECT_NE(empty.err.find("Operation not supported"), std::string::npos) << empty.err;
+    EXPECT_TRUE(HoldsBytes(AreaC() / "memo.wav", PatternBytes(50'000, 3).substr(0, 1000)));
+}
+
 TEST_F(MountTest, DfShowsTheStorageAreasCapacity) {
     AppendRecorderIni("[Storage]\nSystemTotalBytes=1048576\n");
     WriteBytes(AreaC() / "memo.wav", PatternBytes(102'400));

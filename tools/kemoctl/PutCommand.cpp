@@ -16,6 +16,7 @@
 #include "SendableFile.h"
 #include "TransferBatch.h"
 #include "link/DeviceText.h"
+#include "link/FreeSpace.h"
 #include "link/LinkFacade.h"
 #include "link/ListedNames.h"
 #include "tools/common/DeviceArguments.h"
@@ -91,6 +92,18 @@ int RunPut(CommandContext& context, CommandArguments arguments) {
                     Quoted(EscapedBytesAsHex(FromDeviceName(entry, context.CodePage()))) +
                     ", and that is another file already there; nothing was sent "
                     "(--replace replaces it)");
+        }
+    }
+    // Said before anything is sent: a file takes whole kilobytes, however small it is.
+    DriveInfo drive;
+    if (const auto area = tools::ParseArea(std::string_view(devicePath).substr(0, 2));
+        area && LinkReadDriveInfo(*area, drive) == LinkStatus::Ok) {
+        const std::uint64_t sizes[] = {*size};
+        if (!FitsFreeSpace(sizes, drive)) {
+            return context.FailAbout(
+                devicePath, "the file takes " + std::to_string(KilobytesTaken(*size)) +
+                                " KB and the recorder has " + std::to_string(FreeKilobytes(drive)) +
+                                " KB free there; nothing was sent");
         }
     }
     if (const LinkStatus status = SendFile(context, pcPath, *wirePath, *size, "put");
