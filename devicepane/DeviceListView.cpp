@@ -371,8 +371,7 @@ void CTmListView::UpdateStatusStrip() {
             bytes += entry->size;
         }
     }
-    m_stripBytes =
-        FormatSize(static_cast<std::uint32_t>(std::min<std::uint64_t>(bytes, 0xFFFFFFFFu)));
+    m_stripBytes = FormatSize(bytes);
     update(QRect(0, height() - kStripHeight, width(), kStripHeight));
 }
 
@@ -543,15 +542,16 @@ void CTmListView::StartDelete() {
 }
 
 void CTmListView::StartUpload() {
-    if (!m_doc.CheckBeforeDeviceCommand(this)) {
-        return;
-    }
-    const QString folder = m_doc.GetPcPath();
-    if (folder.isEmpty()) {
-        return;
+    UploadInto(m_doc.GetPcPath(), SelectedEntries());
+}
+
+bool CTmListView::UploadInto(const QString& folder,
+                             const std::vector<const DeviceEntry*>& entries) {
+    if (!m_doc.CheckBeforeDeviceCommand(this) || folder.isEmpty()) {
+        return false;
     }
     const QString base = QDir::cleanPath(folder);
-    for (const DeviceEntry* entry : SelectedEntries()) {
+    for (const DeviceEntry* entry : entries) {
         // Bytes the code page cannot decode arrive as replacement characters in the PC name.
         const QString pc = EnsureTrailingBackslash(folder) + entry->shownName;
         // A name from the recorder never leads out of the folder it is copied into.
@@ -561,14 +561,15 @@ void CTmListView::StartUpload() {
         m_frame.QueueTransfer(pc, entry->path, entry->size);
     }
     if (!ConfirmReplacements(m_frame, false)) {
-        return;
+        return false;
     }
     if (m_frame.TransferCount() == 0) {
         m_frame.ShowBatchNote(m_frame.m_strBatchNote);
         m_frame.ClearTransferQueue();
-        return;
+        return false;
     }
     m_frame.StartUpload();
+    return true;
 }
 
 void CTmListView::ActivateRow(int row) {

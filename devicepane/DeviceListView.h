@@ -51,6 +51,9 @@ public:
     // Full device paths of the selected entries, in list order.
     std::vector<QString> SelectedPaths() const;
     std::vector<const DeviceEntry*> SelectedEntries() const;
+    // Uploads the entries into the PC folder as the upload command does (handshake, replace
+    // question, progress window); false when nothing was started.
+    bool UploadInto(const QString& folder, const std::vector<const DeviceEntry*>& entries);
     // The entries of the folder shown as the recorder counts them, for its limit of 256: the
     // rows, or more when its listing carried fewer or left some out.
     std::size_t FolderEntryCount() const override;

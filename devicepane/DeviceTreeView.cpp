@@ -494,9 +494,14 @@ void CTSQView::SetCaptionIcon(bool active) {
 }
 
 QString CTSQView::HeaderFor(bool connected) {
-    const char* state = connected                 ? "IDS_CONNECTED"
-                        : RecorderHeldElsewhere() ? "IDS_IN_USE_ELSEWHERE"
-                                                  : "IDS_NOT_CONNECTED";
+    const bool held = !connected && RecorderHeldElsewhere();
+    if (const QString point = held ? RecorderMountPoint() : QString(); !point.isEmpty()) {
+        return Text("KEMO ROOT", "IDS_KEMO_DEVICE") +
+               Text("KEMO ROOT", "IDS_MOUNTED_AT").arg(point);
+    }
+    const char* state = connected ? "IDS_CONNECTED"
+                        : held    ? "IDS_IN_USE_ELSEWHERE"
+                                  : "IDS_NOT_CONNECTED";
     return Text("KEMO ROOT", "IDS_KEMO_DEVICE") + Text("KEMO ROOT", state);
 }
 

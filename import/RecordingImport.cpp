@@ -70,10 +70,13 @@ LinkStatus RecordingImport::Continue(std::uint32_t& bytes) {
         return FailOnPc("cannot put " + m_recording.name + " in " +
                         m_staging.parent_path().string() + ": " + reason);
     }
-    m_placed = *placed;
     if (!m_record.AddAndSave(m_recording, reason)) {
+        // Not in the record, not imported: a copy left here would come again beside itself.
+        std::error_code ignored;
+        std::filesystem::remove(*placed, ignored);
         return FailOnPc(reason);
     }
+    m_placed = *placed;
     return LinkStatus::Ok;
 }
 

@@ -7,13 +7,17 @@
 #include <QDir>
 #include <QFileIconProvider>
 #include <QFileInfo>
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QListView>
 #include <QMenu>
+#include <QScrollBar>
+#include <QSet>
 #include <QStackedWidget>
 #include <QStandardItemModel>
+#include <QStyle>
 #include <QTimer>
 #include <QTreeView>
 #include <QVBoxLayout>
@@ -163,7 +167,32 @@ void CPcListView::ShowPcEntries() {
             m_order.push_back(i);
         }
     }
+    FitTypeColumn();
     ResortByCurrentKey();
+    emit EntriesShown();
+}
+
+void CPcListView::FitTypeColumn() {
+    const PcEntryList* entries = m_doc.GetPcEntries();
+    if (entries == nullptr) {
+        return;
+    }
+    // Few names, however many entries: each is measured once. The column grows to the longest,
+    // so that no type reads cut off; it never shrinks below what the user made it.
+    QSet<QString> types;
+    for (const PcEntry& entry : *entries) {
+        types.insert(entry.type);
+    }
+    const QFontMetrics metrics(m_details->font());
+    int widest = 0;
+    for (const QString& type : types) {
+        widest = std::max(widest, metrics.horizontalAdvance(type));
+    }
+    const int margin = 2 * m_details->style()->pixelMetric(QStyle::PM_HeaderMargin) +
+                       2 * m_details->style()->pixelMetric(QStyle::PM_FocusFrameHMargin) + 8;
+    if (widest + margin > m_details->columnWidth(2)) {
+        m_details->setColumnWidth(2, widest + margin);
+    }
 }
 
 void CPcListView::ResortByCurrentKey() {
@@ -245,9 +274,7 @@ void CPcListView::UpdateStatusStrip() {
             }
         }
     }
-    m_status->setText(
-        text + QStringLiteral("    ") +
-        FormatSize(static_cast<std::uint32_t>(std::min<std::uint64_t>(bytes, 0xFFFFFFFFu))));
+    m_status->setText(text + QStringLiteral("    ") + FormatSize(bytes));
 }
 
 QString CPcListView::StatusText() const {
@@ -317,6 +344,34 @@ void CPcListView::BeginRename(int row) {
     const QModelIndex index = m_model->index(row, 0);
     view->scrollTo(index);
     view->edit(index);
+}
+
+bool CPcListView::Editing() const {
+    return LabelEditorOpen(*m_details) || LabelEditorOpen(*m_icons);
+}
+
+void CPcListView::ReadShownFolderAgain() {
+    QStringList selected;
+    for (int row : SelectedRows()) {
+        selected.append(m_model->item(row, 0)->text());
+    }
+    const QModelIndex current = m_selection->currentIndex();
+    const QString currentName =
+        current.isValid() ? m_model->item(current.row(), 0)->text() : QString();
+    QAbstractItemView* view = CurrentView();
+    const int top = view->verticalScrollBar()->value();
+    const int left = view->horizontalScrollBar()->value();
+    m_doc.ReadPcFolder(m_doc.GetPcPath());
+    m_selection->clearSelection();
+    for (const QString& name : selected) {
+        SelectByName(name);
+    }
+    if (const int row = RowOf(currentName); row >= 0) {
+        m_selection->setCurrentIndex(m_model->index(row, 0), QItemSelectionModel::NoUpdate);
+    }
+    view->verticalScrollBar()->setValue(top);
+    view->horizontalScrollBar()->setValue(left);
+    UpdateStatusStrip();
 }
 
 void CPcListView::RelistKeeping(const QString& name) {

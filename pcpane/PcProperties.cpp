@@ -93,7 +93,7 @@ CPcPropertiesDlg::CPcPropertiesDlg(const QString& path, QWidget* parent)
                QStringLiteral("%1 %2").arg(count).arg(Text("STATE WINDOW", "IDS_ITEM")));
     } else {
         AddRow("IDS_SIZE",
-               FormatSize(static_cast<std::uint32_t>(std::min<qint64>(info.size(), 0xFFFFFFFF))) +
+               FormatSize(static_cast<std::uint64_t>(std::max<qint64>(info.size(), 0))) +
                    QStringLiteral(" (") + QLocale().toString(info.size()) + QLatin1Char(')'));
     }
     AddRow("IDS_MODIFIED", DateText(info.lastModified()));

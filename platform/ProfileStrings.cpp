@@ -1,10 +1,50 @@
 // SPDX-License-Identifier: MIT
 #include "ProfileStrings.h"
 
-#include <fstream>
+#include <errno.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <iostream>
+#include <mutex>
+#include <set>
+#include <sstream>
 
 namespace platform {
 namespace {
+
+// Said once a path, however often the file is looked at.
+void SaySkipped(const std::string& filePath, const std::string& why) {
+    static std::mutex mutex;
+    static std::set<std::string> said;
+    const std::lock_guard lock(mutex);
+    if (said.insert(filePath).second) {
+        std::cerr << program_invocation_short_name << ": '" << filePath << "': " << why
+                  << "; skipped\n";
+    }
+}
+
+// An open descriptor of a regular file within the limit, or -1 with why.
+int OpenSettingsFile(const std::string& filePath, std::string& why) {
+    // Not blocking: opening a pipe nobody writes would wait for ever.
+    const int fd = ::open(filePath.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0) {
+        why = errno == ENOENT ? std::string() : std::strerror(errno);
+        return -1;
+    }
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        why = "not a regular file";
+    } else if (static_cast<std::uint64_t>(st.st_size) > kSettingsFileLimit) {
+        why = "larger than " + std::to_string(kSettingsFileLimit / 1024) + " KB";
+    } else {
+        return fd;
+    }
+    ::close(fd);
+    return -1;
+}
 
 std::string_view TrimBlanks(std::string_view s) {
     const auto isBlank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
@@ -41,11 +81,54 @@ std::string CutUtf8(std::string_view text, std::size_t maxBytes) {
     return std::string(text.substr(0, cut));
 }
 
-std::optional<ProfileFile> ProfileFile::Read(const std::string& filePath) {
-    std::ifstream in(filePath, std::ios::binary);
-    if (!in) {
+std::optional<std::string> ReadSettingsFile(const std::string& filePath) {
+    std::string why;
+    const int fd = OpenSettingsFile(filePath, why);
+    if (fd < 0) {
+        if (!why.empty()) {
+            SaySkipped(filePath, why);
+        }
         return std::nullopt;
     }
+    std::string text;
+    char buffer[16384];
+    for (;;) {
+        const ssize_t got = ::read(fd, buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR) {
+            continue;
+        }
+        if (got <= 0) {
+            break;
+        }
+        text.append(buffer, static_cast<std::size_t>(got));
+        // A file that grows while it is read stops at the limit all the same.
+        if (text.size() > kSettingsFileLimit) {
+            ::close(fd);
+            SaySkipped(filePath,
+                       "larger than " + std::to_string(kSettingsFileLimit / 1024) + " KB");
+            return std::nullopt;
+        }
+    }
+    ::close(fd);
+    return text;
+}
+
+bool IsReadableSettingsFile(const std::string& filePath) {
+    std::string why;
+    const int fd = OpenSettingsFile(filePath, why);
+    if (fd < 0) {
+        return false;
+    }
+    ::close(fd);
+    return true;
+}
+
+std::optional<ProfileFile> ProfileFile::Read(const std::string& filePath) {
+    const std::optional<std::string> contents = ReadSettingsFile(filePath);
+    if (!contents) {
+        return std::nullopt;
+    }
+    std::istringstream in(*contents);
     ProfileFile file;
     std::string section;
     bool inSection = false;

@@ -1,7 +1,13 @@
 // SPDX-License-Identifier: MIT
 #include "RecorderConfig.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <charconv>
+#include <cstring>
 #include <fstream>
 #include <limits>
 #include <optional>
@@ -89,8 +95,51 @@ bool IsSectionLine(std::string_view line, std::string_view section) {
     return true;
 }
 
+// Replaces the contents of file (of the file a symbolic link names) with text, through a new
+// file beside it that takes its place only once complete: a full disk or a crash leaves the
+// old contents whole. The reason when it fails.
+std::optional<std::string> ReplaceContents(const std::filesystem::path& file,
+                                           const std::string& text) {
+    namespace fs = std::filesystem;
+    std::error_code error;
+    fs::path target = file;
+    for (int hop = 0; hop < 40 && fs::is_symlink(target, error); ++hop) {
+        const fs::path next = fs::read_symlink(target, error);
+        if (error) {
+            return error.message();
+        }
+        target = next.is_absolute() ? next : target.parent_path() / next;
+    }
+    const fs::path folder = target.parent_path().empty() ? fs::path(".") : target.parent_path();
+    std::string temporary = (folder / ("." + target.filename().string() + ".XXXXXX")).string();
+    const int fd = ::mkstemp(temporary.data());
+    if (fd < 0) {
+        return std::string(std::strerror(errno));
+    }
+    struct stat existing {};
+    bool ok = ::stat(target.c_str(), &existing) != 0 || ::fchmod(fd, existing.st_mode & 07777) == 0;
+    for (std::size_t at = 0; ok && at < text.size();) {
+        const ssize_t written = ::write(fd, text.data() + at, text.size() - at);
+        if (written < 0 && errno == EINTR) {
+            continue;
+        }
+        ok = written > 0;
+        at += ok ? static_cast<std::size_t>(written) : 0;
+    }
+    ok = ok && ::fsync(fd) == 0;
+    const int writeError = errno;
+    ok = ::close(fd) == 0 && ok;
+    const int closeError = errno;
+    if (ok && ::rename(temporary.c_str(), target.c_str()) == 0) {
+        return std::nullopt;
+    }
+    const int failure = ok ? errno : (writeError != 0 ? writeError : closeError);
+    ::unlink(temporary.c_str());
+    return std::string(std::strerror(failure));
+}
+
 // Puts CodePage=N into the [Text] section, adding the section when the file has none.
-bool WriteCodePage(const std::filesystem::path& file, int codePage) {
+std::optional<std::string> WriteCodePage(const std::filesystem::path& file, int codePage) {
     std::string text;
     {
         std::ifstream in(file, std::ios::binary);
@@ -122,9 +171,7 @@ bool WriteCodePage(const std::filesystem::path& file, int codePage) {
         }
         text += "[Text]\n" + entry;
     }
-    std::ofstream out(file, std::ios::binary | std::ios::trunc);
-    out << text;
-    return static_cast<bool>(out.flush());
+    return ReplaceContents(file, text);
 }
 
 }  // namespace
@@ -162,13 +209,20 @@ RecorderConfig LoadRecorderConfig(const std::filesystem::path& root, int default
     return config;
 }
 
-RecorderConfig OpenRecorderConfig(const std::filesystem::path& root, int openerCodePage) {
+RecorderConfig OpenRecorderConfig(const std::filesystem::path& root, int openerCodePage,
+                                  std::string* problem) {
     RecorderConfig config = LoadRecorderConfig(root, openerCodePage);
     const std::filesystem::path file = root / "recorder.ini";
-    // A line that is there but names no code page we know is the user's to mend.
-    if (!platform::ReadProfileString(file.string(), "Text", "CodePage") &&
+    // A line that is there but names no code page we know is the user's to mend; so is a
+    // recorder.ini that is no settings file (a pipe, a device, a file far too large).
+    std::error_code error;
+    const bool present = std::filesystem::exists(std::filesystem::symlink_status(file, error));
+    if ((!present || platform::IsReadableSettingsFile(file.string())) &&
+        !platform::ReadProfileString(file.string(), "Text", "CodePage") &&
         IsSupportedCodePage(config.codePage)) {
-        WriteCodePage(file, config.codePage);
+        if (const auto failed = WriteCodePage(file, config.codePage); failed && problem) {
+            *problem = "the code page could not be written into " + file.string() + ": " + *failed;
+        }
     }
     return config;
 }

@@ -56,8 +56,10 @@ RecorderConfig LoadRecorderConfig(const std::filesystem::path& root, int default
 // The recorder's configuration for a program that opens it. A recorder keeps the code page it
 // was created with, as a real one keeps its firmware's: when recorder.ini names none, the
 // opener's code page is written into it (the file made if need be) and stays the recorder's
-// for every later opener. Should the write fail, the opener's code page holds this time and
-// the next opener tries again.
-RecorderConfig OpenRecorderConfig(const std::filesystem::path& root, int openerCodePage);
+// for every later opener. The file is written only then, and replaced whole, never cut. Should
+// the write fail, problem says why, the file stays as it was, the opener's code page holds
+// this time and the next opener tries again.
+RecorderConfig OpenRecorderConfig(const std::filesystem::path& root, int openerCodePage,
+                                  std::string* problem = nullptr);
 
 }  // namespace kemo::recorder

@@ -20,6 +20,15 @@ namespace kemo::app {
 
 namespace {
 
+// What a file takes of the recorder's free space, in whole kilobytes.
+std::uint64_t KilobytesTaken(std::uint64_t size) {
+    return (size + 1023) / 1024;
+}
+
+bool Storable(const QFileInfo& entry) {
+    return ToDeviceText(entry.fileName().toStdString()).has_value();
+}
+
 // The recorder holds at most this many files in one folder.
 constexpr std::size_t kFilesPerFolder = 256;
 
@@ -39,6 +48,9 @@ bool PlanFolderTree(const QString& pcFolder, const QString& deviceFolder, const 
         // A link may lead anywhere: only what lies in the folder itself is sent.
         if (entry.isSymLink()) {
             plan.links << shown.relativeFilePath(entry.filePath());
+        } else if ((entry.isDir() || entry.isFile()) && !Storable(entry)) {
+            // A folder goes with all it holds: none of it could be named below it.
+            plan.unstorable << shown.relativeFilePath(entry.filePath());
         } else if (entry.isDir()) {
             plan.folders.push_back(target);
             if (!PlanFolderTree(entry.filePath(), target, shown, plan)) {
@@ -51,7 +63,7 @@ bool PlanFolderTree(const QString& pcFolder, const QString& deviceFolder, const 
                 const auto size = static_cast<std::uint64_t>(entry.size());
                 plan.files.push_back({entry.filePath(), target, size});
                 plan.bytes += size;
-                plan.kilobytes += size / 1024;
+                plan.kilobytes += KilobytesTaken(size);
             }
         }
         if (OverQueues(plan)) {
@@ -97,6 +109,18 @@ void QueuePlan(CMainFrame& frame, const DownloadPlan& plan) {
     frame.m_strBatchNote.clear();
     frame.AddToBatchNote("IDS_MSG_SKIPPED_EMPTY_FILES", plan.empty);
     frame.AddToBatchNote("IDS_MSG_SKIPPED_LINKS", plan.links);
+    frame.AddToBatchNote("IDS_MSG_SKIPPED_UNSTORABLE", plan.unstorable);
+}
+
+// A selection of which nothing can be sent: what was left out is said, as at a batch's end.
+void TellNothingSent(CMainFrame& frame, const DownloadPlan& plan) {
+    frame.m_strBatchNote.clear();
+    frame.AddToBatchNote("IDS_MSG_SKIPPED_EMPTY_FILES", plan.empty);
+    frame.AddToBatchNote("IDS_MSG_SKIPPED_LINKS", plan.links);
+    frame.AddToBatchNote("IDS_MSG_SKIPPED_UNSTORABLE", plan.unstorable);
+    const QString note = frame.m_strBatchNote;
+    frame.m_strBatchNote.clear();
+    frame.ShowBatchNote(note);
 }
 
 // Asks about the queued files the recorder already holds, then starts the queued batch; after a
@@ -140,15 +164,16 @@ DownloadPlan PlanFileDownload(const std::vector<QString>& pcPaths, const QString
             plan.empty << info.fileName();
             continue;
         }
-        if (!ToDeviceText(info.fileName().toStdString())) {
-            plan.unsendable = info.fileName();
-            return plan;
+        // Nor a name its code page cannot hold; the rest goes.
+        if (!Storable(info)) {
+            plan.unstorable << info.fileName();
+            continue;
         }
         const auto size = static_cast<std::uint64_t>(info.size());
         plan.files.push_back(
             {info.filePath(), EnsureTrailingBackslash(target) + info.fileName(), size});
         plan.bytes += size;
-        plan.kilobytes += size / 1024;
+        plan.kilobytes += KilobytesTaken(size);
     }
     plan.fits = !OverQueues(plan);
     return plan;
@@ -219,10 +244,6 @@ bool DownloadDeviceReady(CMainFrame& frame, QWidget* parent, bool resetWhenGone)
 void StartFileDownload(CMainFrame& frame, QWidget* parent, const std::vector<QString>& pcPaths) {
     const QString target = DownloadFolder(frame);
     const DownloadPlan plan = PlanFileDownload(pcPaths, target);
-    if (!plan.unsendable.isEmpty()) {
-        frame.ShowNameNotSendable(plan.unsendable);
-        return;
-    }
     const std::optional<std::uint64_t> free = FreeDeviceKB(frame, target);
     if (!FreeSpaceReadable(free, parent)) {
         return;
@@ -232,10 +253,13 @@ void StartFileDownload(CMainFrame& frame, QWidget* parent, const std::vector<QSt
                        Text("LOADSTRING", "IDS_MSG_FILECOUNT_ERROR"), BoxIcon::Stop);
         return;
     }
-    // Files under a kilobyte each add up to 0 KB but are not empty: only a selection with
-    // nothing to send at all is refused for its size.
+    // Only a selection with nothing to send at all is refused; what it left out is named.
     if (plan.files.empty()) {
-        RefuseSize(parent, "IDS_MSG_DOWNLOAD_0_SIZE");
+        if (plan.empty.isEmpty() && plan.unstorable.isEmpty()) {
+            RefuseSize(parent, "IDS_MSG_DOWNLOAD_0_SIZE");
+        } else {
+            TellNothingSent(frame, plan);
+        }
         return;
     }
     if (plan.kilobytes > *free) {

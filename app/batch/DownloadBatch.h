@@ -28,18 +28,20 @@ struct DownloadPlan {
     std::vector<QString> folders;
     std::vector<PlannedFile> files;
     std::uint64_t bytes = 0;
-    std::uint64_t kilobytes = 0;  // each file's size rounded down, then added up
-    QStringList empty;            // files of 0 bytes, which the recorder does not take
-    QStringList links;            // links, never followed
-    QString unsendable;  // a file name the recorder's code page cannot hold; nothing is sent
-    bool fits = true;    // false when the folders or files exceed the queues
+    // Each file's size rounded up, then added up: a file of a few bytes still takes room, and
+    // the free-space check is to refuse it before anything is sent.
+    std::uint64_t kilobytes = 0;
+    QStringList empty;       // files of 0 bytes, which the recorder does not take
+    QStringList links;       // links, never followed
+    QStringList unstorable;  // names the recorder's code page cannot hold, left out
+    bool fits = true;        // false when the folders or files exceed the queues
 };
 
 // The folders of a device path below its drive, parents first (C:\A\B: C:\A, C:\A\B).
 std::vector<QString> TargetPathFolders(const QString& target);
 
 // The selected PC files into the device folder `target`: folders and links among them are not
-// sent, empty files are left out and named.
+// sent; empty files and names the recorder cannot hold are left out and named.
 DownloadPlan PlanFileDownload(const std::vector<QString>& pcPaths, const QString& target);
 
 // The selected PC folders with everything below them into `target`; the selected links are

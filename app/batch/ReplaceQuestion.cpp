@@ -23,11 +23,18 @@ namespace kemo::app {
 
 namespace {
 
+// Who holds a name on the recorder: an entry it lists (a folder or not), or a file of the
+// batch that is to take it.
+struct NameHolder {
+    bool folder = false;
+    QString batchFile;  // the PC file of the batch; empty for a listed entry
+};
+
 // The recorder's names in one folder, upper-cased (its file system ignores letter case, so
 // a.wav would land on A.WAV), each with whether it is a folder. Empty when the folder cannot be
 // read (it does not exist yet).
-std::map<QString, bool> DeviceNamesIn(CMainFrame& frame, const QString& folder) {
-    std::map<QString, bool> names;
+std::map<QString, NameHolder> DeviceNamesIn(CMainFrame& frame, const QString& folder) {
+    std::map<QString, NameHolder> names;
     const auto wire = ToDeviceText(EnsureTrailingBackslash(folder).toStdString());
     if (!wire) {
         return names;
@@ -43,7 +50,7 @@ std::map<QString, bool> DeviceNamesIn(CMainFrame& frame, const QString& folder) 
     for (const ListingRecord& record : records) {
         if (!IsDotEntry(record.name)) {
             names.emplace(QString::fromStdString(FromDeviceText(record.name)).toUpper(),
-                          record.IsFolder());
+                          NameHolder{record.IsFolder(), QString()});
         }
     }
     return names;
@@ -63,7 +70,7 @@ std::uint64_t DeviceEntrySize(const CZLDDoc& doc, const QString& devicePath) {
 
 // What stands at a batch file's target: nothing, a file the user may replace, or something
 // no file may replace (a folder above all), which is never offered and never touched.
-enum class Target { Free, File, NotAFile };
+enum class Target { Free, File, NotAFile, BatchFile };
 
 Target PcTarget(const QString& path) {
     const QFileInfo target(path);
@@ -76,6 +83,22 @@ Target PcTarget(const QString& path) {
 }  // namespace
 
 bool ReplaceQuestion::MayReplace(const QString& name) {
+    return Ask(
+        Text("MESSAGE_CAPTION", "IDS_REPLACE_FILE"),
+        QStringLiteral("'") + name + QStringLiteral("' ") + Text("ETC", "IDS_REPLACE_THE_FILE"));
+}
+
+bool ReplaceQuestion::MayTakeTheSameName(const QString& first, const QString& second,
+                                         const QString& stored) {
+    const auto quoted = [](const QString& name) { return QStringLiteral("'%1'").arg(name); };
+    return Ask(Text("MESSAGE_CAPTION", "IDS_ONE_NAME_ON_RECORDER"),
+               Text("ETC", "IDS_TWO_FILES_ONE_NAME") + QLatin1Char('\n') + quoted(first) +
+                   QLatin1Char('\n') + quoted(second) + QStringLiteral("\n\n") +
+                   Text("ETC", "IDS_NAME_ON_RECORDER") + QLatin1Char(' ') + quoted(stored) +
+                   QStringLiteral("\n\n") + Text("ETC", "IDS_REPLACE_OR_SKIP_SAME_NAME"));
+}
+
+bool ReplaceQuestion::Ask(const QString& caption, const QString& text) {
     if (m_cancelled) {
         return false;
     }
@@ -85,10 +108,8 @@ bool ReplaceQuestion::MayReplace(const QString& name) {
     if (m_skipAll) {
         return false;
     }
-    const BoxAnswer answer = ShowMessageBox(
-        &m_frame, Text("MESSAGE_CAPTION", "IDS_REPLACE_FILE"),
-        QStringLiteral("'") + name + QStringLiteral("' ") + Text("ETC", "IDS_REPLACE_THE_FILE"),
-        BoxIcon::Question, BoxButtons::ReplaceSkip);
+    const BoxAnswer answer =
+        ShowMessageBox(&m_frame, caption, text, BoxIcon::Question, BoxButtons::ReplaceSkip);
     switch (answer) {
         case BoxAnswer::Replace:
         case BoxAnswer::Yes:
@@ -112,10 +133,11 @@ bool ReplaceQuestion::MayReplace(const QString& name) {
 
 bool ConfirmReplacements(CMainFrame& frame, bool download) {
     ReplaceQuestion question(frame);
-    std::map<QString, std::map<QString, bool>> deviceFolders;  // read once per folder
+    std::map<QString, std::map<QString, NameHolder>> deviceFolders;  // read once per folder
     std::vector<QString> pcPaths;
     std::vector<QString> devicePaths;
     QStringList notFiles;
+    QStringList sameName;
     std::uint64_t skippedBytes = 0;
     const QDir pcShown(frame.Document().GetPcPath());
     for (int i = 0; i < frame.TransferCount(); ++i) {
@@ -125,7 +147,8 @@ bool ConfirmReplacements(CMainFrame& frame, bool download) {
         // The recorder keeps every name cut to its length: a long name meets the entry of the
         // cut one, and two files of one batch can meet on the same entry.
         const QString stored = download ? StoredDevicePath(device) : QString();
-        std::map<QString, bool>* planned = nullptr;
+        std::map<QString, NameHolder>* planned = nullptr;
+        QString holder;  // the batch's file that takes the name first
         if (download) {
             const QString folder = ParentFolder(stored);
             auto found = deviceFolders.find(folder);
@@ -135,14 +158,22 @@ bool ConfirmReplacements(CMainFrame& frame, bool download) {
             planned = &found->second;
             const auto name = planned->find(LastPathComponent(stored).toUpper());
             if (name != planned->end()) {
-                target = name->second ? Target::NotAFile : Target::File;
+                holder = name->second.batchFile;
+                target = !holder.isEmpty()     ? Target::BatchFile
+                         : name->second.folder ? Target::NotAFile
+                                               : Target::File;
             }
         } else {
             target = PcTarget(pc);
         }
-        const bool skipped = target == Target::NotAFile ||
-                             (target == Target::File &&
-                              !question.MayReplace(LastPathComponent(download ? stored : pc)));
+        // Two files of the batch meet on one name: the question says so, with both.
+        const bool skipped =
+            target == Target::NotAFile ||
+            (target == Target::File &&
+             !question.MayReplace(LastPathComponent(download ? stored : pc))) ||
+            (target == Target::BatchFile &&
+             !question.MayTakeTheSameName(pcShown.relativeFilePath(holder),
+                                          pcShown.relativeFilePath(pc), LastPathComponent(stored)));
         if (skipped) {
             if (question.Cancelled()) {
                 frame.ClearTransferQueue();
@@ -151,13 +182,15 @@ bool ConfirmReplacements(CMainFrame& frame, bool download) {
             if (target == Target::NotAFile) {
                 // Named as the user picked them: below the PC folder shown, or as listed.
                 notFiles << (download ? pcShown.relativeFilePath(pc) : LastPathComponent(pc));
+            } else if (target == Target::BatchFile) {
+                sameName << pcShown.relativeFilePath(pc);
             }
             skippedBytes += download ? static_cast<std::uint64_t>(QFileInfo(pc).size())
                                      : DeviceEntrySize(frame.Document(), device);
             continue;
         }
         if (planned != nullptr) {
-            planned->emplace(LastPathComponent(stored).toUpper(), false);
+            (*planned)[LastPathComponent(stored).toUpper()] = NameHolder{false, pc};
         }
         pcPaths.push_back(pc);
         devicePaths.push_back(device);
@@ -166,6 +199,7 @@ bool ConfirmReplacements(CMainFrame& frame, bool download) {
     frame.m_aTransferDevicePath = std::move(devicePaths);
     frame.m_nTransferTotal -= std::min(skippedBytes, frame.m_nTransferTotal);
     frame.AddToBatchNote("IDS_MSG_SKIPPED_NOT_A_FILE", notFiles);
+    frame.AddToBatchNote("IDS_MSG_SKIPPED_SAME_NAME", sameName);
     return true;
 }
 

@@ -18,9 +18,15 @@ public:
     // Whether the existing file `name` may be replaced. False for Skip and for Cancel; after a
     // Cancel every further file is refused without asking.
     bool MayReplace(const QString& name);
+    // Whether `second`, a file of the same batch as `first`, may take the one name `stored`
+    // both would have on the recorder. False for Skip (first stays, second is left out) and for
+    // Cancel.
+    bool MayTakeTheSameName(const QString& first, const QString& second, const QString& stored);
     bool Cancelled() const { return m_cancelled; }
 
 private:
+    bool Ask(const QString& caption, const QString& text);
+
     CMainFrame& m_frame;
     bool m_all = false;
     bool m_skipAll = false;

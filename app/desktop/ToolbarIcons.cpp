@@ -26,6 +26,7 @@ constexpr std::array kPictures = {
     Picture{"download", "document-export"}, Picture{"upload", "document-import"},
     Picture{"sdcard", "media-flash"},       Picture{"firmware", "system-software-update"},
     Picture{"connect", "network-wired"},    Picture{"connect-off", "network-wired-disconnected"},
+    Picture{"import", "folder-download"},
 };
 
 const Picture* Find(const QString& name) {

@@ -43,6 +43,11 @@ inline constexpr int kAbout = 32912;
 inline constexpr int kReadRootListing = 32929;
 inline constexpr int kInitSystem = 32931;
 inline constexpr int kRefresh = 32941;
+// Ours: the import of new recordings (Ctrl+I) and what a recorder plugged in starts.
+inline constexpr int kImportRecordings = 32950;
+inline constexpr int kImportOnPlugNothing = 32951;
+inline constexpr int kImportOnPlugAsk = 32952;
+inline constexpr int kImportOnPlugAtOnce = 32953;
 inline constexpr int kAppExit = 57665;
 
 }  // namespace kemo::app::cmd

@@ -27,6 +27,7 @@ std::optional<CommandReach> CDeviceDoor::ReachOf(int id) {
         case cmd::kInitSystem:
         case cmd::kFirmwareUpdate:
         case cmd::kAbout:  // reads the recorder's identity
+        case cmd::kImportRecordings:
             // The PC panes' rename, delete and new folder are shut with the recorder's: an
             // operation may be reading or writing those PC files.
             return CommandReach::Recorder;
@@ -56,6 +57,9 @@ std::optional<CommandReach> CDeviceDoor::ReachOf(int id) {
         case cmd::kWebSite:
         case cmd::kProperties:
         case cmd::kAppExit:
+        case cmd::kImportOnPlugNothing:  // only the profile's setting
+        case cmd::kImportOnPlugAsk:
+        case cmd::kImportOnPlugAtOnce:
             return CommandReach::Nothing;
         default:
             return std::nullopt;

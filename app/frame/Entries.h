@@ -13,7 +13,7 @@ namespace kemo::app {
 struct PcEntry {
     QString name;
     QString path;
-    std::uint32_t size = 0;  // what the folder search reports (capped at 4 GiB - 1)
+    std::uint64_t size = 0;  // what the folder search reports
     QString type;
     std::time_t modified = 0;  // last write time; 0 when it cannot be read
     bool isFolder = false;

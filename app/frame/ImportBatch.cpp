@@ -17,6 +17,7 @@ ImportBatch::~ImportBatch() = default;
 
 LinkStatus ImportBatch::Prepare() {
     Clear();
+    m_destination = import::DefaultImportFolder();
     import::RecorderIdentity identity;
     if (const LinkStatus status = import::ReadRecorderIdentity(identity);
         status != LinkStatus::Ok) {
@@ -34,7 +35,6 @@ LinkStatus ImportBatch::Prepare() {
     if (scan.status != LinkStatus::Ok) {
         return scan.status;
     }
-    m_destination = import::DefaultImportFolder();
     m_record = std::make_unique<import::ImportRecord>(std::move(*record));
     m_fresh = import::NewRecordings(scan.recordings, *m_record);
     return LinkStatus::Ok;

@@ -16,19 +16,24 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
+#include <QVBoxLayout>
 
 #include <algorithm>
 
 #include "CommandIds.h"
+#include "ImportBatch.h"
 #include "ProgramProfile.h"
 #include "RecorderWatcher.h"
 #include "ZLDDoc.h"
 #include "app/desktop/ToolbarIcons.h"
+#include "app/import/ImportBar.h"
+#include "app/import/PlugInSetting.h"
 #include "app/texts/Texts.h"
 #include "app/windows/Accessibility.h"
 #include "app/windows/MessageBox.h"
 #include "app/windows/Mnemonics.h"
 #include "app/windows/SizeFormat.h"
+#include "app/windows/TransferProgressDlg.h"
 #include "link/DeviceText.h"
 #include "link/LinkFacade.h"
 
@@ -59,7 +64,8 @@ CMainFrame::CMainFrame(CZLDDoc& document, CommandRouter& router)
       m_folderListing(std::make_unique<ListingBuffer>()),
       m_childrenListing(std::make_unique<ListingBuffer>()),
       m_probeListing(std::make_unique<ListingBuffer>()),
-      m_checkListing(std::make_unique<ListingBuffer>()) {
+      m_checkListing(std::make_unique<ListingBuffer>()),
+      m_importBatch(std::make_unique<ImportBatch>()) {
     m_doc.SetMainFrame(this);
     setWindowTitle(QStringLiteral("KEMO File Manager"));
     setWindowIcon(QIcon(QStringLiteral(":/kemo/kemo.png")));
@@ -98,7 +104,16 @@ void CMainFrame::CreateRows() {
         splitter->setHandleWidth(3);
         splitter->setChildrenCollapsible(false);
     }
-    setCentralWidget(m_rows);
+    // The bar that offers new recordings sits above the panes and takes room only when shown.
+    auto* central = new QWidget(this);
+    auto* layout = new QVBoxLayout(central);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    m_importBar = new ImportBar(central);
+    connect(m_importBar, &ImportBar::ImportChosen, this, &CMainFrame::ImportOffered);
+    layout->addWidget(m_importBar);
+    layout->addWidget(m_rows, 1);
+    setCentralWidget(central);
 }
 
 QWidget* CMainFrame::PcRow() const {
@@ -172,6 +187,8 @@ void CMainFrame::CreateToolBar() {
         {cmd::kInitSdCard, "IDM_INIT_SDCARD", "sdcard"},
         {cmd::kFirmwareUpdate, "IDM_FIRMWARE_UPDATE", "firmware"},
         {cmd::kCheckConnection, "IDM_CHECK_CONNECT", "connect"},
+        {0, "|", nullptr},
+        {cmd::kImportRecordings, "ID_IMPORT_RECORDINGS", "import"},
     };
     for (const Button& b : buttons) {
         const QString caption = Text("TOOLBAR", b.key);
@@ -283,7 +300,24 @@ void CMainFrame::CreateMenus() {
     QMenu* transfer = addMenu(bar, "IDS_FILE_TRANSFER");
     watch(transfer);
     addItems(transfer, "KEMO TRANSFER",
-             {{cmd::kFileDownload, "ID_FILE_DOWNLOAD"}, {cmd::kFileUpload, "ID_FILE_UPLOAD"}});
+             {{cmd::kFileDownload, "ID_FILE_DOWNLOAD"},
+              {cmd::kFileUpload, "ID_FILE_UPLOAD"},
+              {0, nullptr},
+              {cmd::kImportRecordings, "ID_IMPORT_RECORDINGS", "Ctrl+I"}});
+    QMenu* onPlug = transfer->addMenu(Text("KEMO TRANSFER", "ID_IMPORT_ON_PLUG"));
+    onPlug->menuAction()->setObjectName(QStringLiteral("ID_IMPORT_ON_PLUG"));
+    watch(onPlug);
+    addItems(onPlug, "KEMO TRANSFER",
+             {{cmd::kImportOnPlugNothing, "ID_IMPORT_ON_PLUG_NOTHING", nullptr, true},
+              {cmd::kImportOnPlugAsk, "ID_IMPORT_ON_PLUG_ASK", nullptr, true},
+              {cmd::kImportOnPlugAtOnce, "ID_IMPORT_ON_PLUG_AT_ONCE", nullptr, true}});
+    auto* plugChoices = new QActionGroup(onPlug);  // owned by the menu
+    plugChoices->setExclusive(true);
+    for (int id = cmd::kImportOnPlugNothing; id <= cmd::kImportOnPlugAtOnce; ++id) {
+        if (QAction* action = m_router.ActionFor(id)) {
+            plugChoices->addAction(action);
+        }
+    }
 
     QMenu* recorder = addMenu(bar, "IDS_KEMO_DEVICE");
     watch(recorder);
@@ -463,6 +497,18 @@ bool CMainFrame::OnCommand(int id) {
         case cmd::kRefresh:
             RefreshAllPanes();
             return true;
+        case cmd::kImportRecordings:
+            ImportNewRecordings();
+            return true;
+        case cmd::kImportOnPlugNothing:
+            WritePlugInAction(PlugInAction::Nothing);
+            return true;
+        case cmd::kImportOnPlugAsk:
+            WritePlugInAction(PlugInAction::Ask);
+            return true;
+        case cmd::kImportOnPlugAtOnce:
+            WritePlugInAction(PlugInAction::ImportAtOnce);
+            return true;
         default:
             return false;
     }
@@ -473,8 +519,20 @@ bool CMainFrame::OnUpdateCommand(int id, CommandState& state) {
         case cmd::kReadRootListing:
         case cmd::kAppExit:
         case cmd::kRefresh:
+        case cmd::kImportRecordings:
             state.enabled = true;
             return true;
+        case cmd::kImportOnPlugNothing:
+        case cmd::kImportOnPlugAsk:
+        case cmd::kImportOnPlugAtOnce: {
+            const PlugInAction chosen = ReadPlugInAction();
+            state.enabled = true;
+            state.checked =
+                (id == cmd::kImportOnPlugNothing && chosen == PlugInAction::Nothing) ||
+                (id == cmd::kImportOnPlugAsk && chosen == PlugInAction::Ask) ||
+                (id == cmd::kImportOnPlugAtOnce && chosen == PlugInAction::ImportAtOnce);
+            return true;
+        }
         default:
             return false;
     }
@@ -537,6 +595,9 @@ void CMainFrame::closeEvent(QCloseEvent* event) {
         StartTimer(period);
     }
     (install ? m_bQuitAfterInstall : m_bQuitWhenStepEnds) = quit;
+    if (quit && !install && m_pProgressDlg) {
+        m_pProgressDlg->RequestStop(true);
+    }
 }
 
 }  // namespace kemo::app

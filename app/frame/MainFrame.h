@@ -41,6 +41,8 @@ class CTSQView;
 class CTmListView;
 class CWaitWnd;
 class CTransferProgressDlg;
+class ImportBar;
+class ImportBatch;
 
 inline constexpr int kQueueCapacity = 1000;
 
@@ -125,6 +127,9 @@ public:
     std::uint64_t m_nTransferTotal = 0;
     // Told once a batch has gone through (what it left out); dropped with the queue.
     QString m_strBatchNote;
+    // The upload goes into a folder of KEMO's own that another program takes the files from:
+    // the PC side does not go there and the desktop hears nothing of it. Dropped at its end.
+    bool m_bUploadOutOfSight = false;
     std::vector<QString> m_aDeletePath;
     std::vector<int> m_abDeleteIsFolder;
     int m_nDeleteIndex = 0;
@@ -185,6 +190,14 @@ public:
     bool TimerActive() const;
     int TimerInterval() const;
 
+    // ---- import of new recordings ----
+    // Ctrl+I: says what is new and imports it after a question.
+    void ImportNewRecordings();
+    // The recorder has just been plugged in and answers: what the profile's setting wants.
+    void OnRecorderArrived();
+    void OnRecorderLeft();
+    ImportBar* ImportOfferBar() const { return m_importBar; }
+
     // ---- listing operations ----
     void ListDeviceFolder(const QString& folder);
     void ListTreeChildren();
@@ -212,6 +225,11 @@ public:
     // The box that says the recorder's code page cannot hold the path.
     void ShowNameNotSendable(const QString& path);
 
+signals:
+    // The running operation has ended, its window closed and the door open again (what it
+    // shows at its end follows in the same step).
+    void OperationEnded();
+
 protected:
     void closeEvent(QCloseEvent* event) override;
 
@@ -238,6 +256,12 @@ private:
     void StartTimer(int periodMs);
     void StopTimer();
     void ShowMessage(const char* captionKey, const char* textKey, BoxIcon icon);
+    // The box of a failed folder or transfer step: the recorder gone when it is, and the files
+    // of the batch that arrived before it.
+    void ShowStepFailure(const char* captionKey, const char* textKey, BoxIcon icon,
+                         const QStringList& arrived);
+    // Where the files of the batch went that arrived whole before the one in progress.
+    QStringList ArrivedFiles() const;
     void FolderQueueDone(const QString& lastFolder);
     // The end of a transfer batch, finished or cancelled after a file.
     void FinishBatch(bool cancelled);
@@ -273,6 +297,15 @@ private:
     void ShowProgressFile();
     void TickRename();
     void TickDelete();
+    // The bar's Import.
+    void ImportOffered();
+    // Asks the recorder what is new; false after telling the user why it could not.
+    bool PrepareImport();
+    void StartImport();
+    void ImportNext(int index);
+    void TickImport();
+    void FinishImport();
+    void FailImport();
     void OnListingFolder();
     void OnListingChildren();
     void OnListingProbe(int index);
@@ -305,6 +338,7 @@ private:
     PcListPane* m_pcList = nullptr;
     DeviceTreePane* m_deviceTree = nullptr;
     DeviceListPane* m_deviceList = nullptr;
+    ImportBar* m_importBar = nullptr;  // child of the central widget
 
     // The four listing buffers: the file list's, the tree's children, the probe's, the check's.
     std::unique_ptr<ListingBuffer> m_folderListing;
@@ -318,6 +352,7 @@ private:
     QString m_strCheckNewName;
     QString m_strCheckOldPath;
     QString m_strCheckFolder;
+    std::unique_ptr<ImportBatch> m_importBatch;
 };
 
 }  // namespace kemo::app

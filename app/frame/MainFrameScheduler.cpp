@@ -8,6 +8,7 @@
 #include <QTreeWidgetItem>
 
 #include "MainFrame.h"
+#include "RecorderWatcher.h"
 #include "ZLDDoc.h"
 #include "app/desktop/DesktopNotifier.h"
 #include "app/paths/PathHelpers.h"
@@ -29,6 +30,7 @@ using pending::kDelete;
 using pending::kDownload;
 using pending::kFolders;
 using pending::kFormat;
+using pending::kImport;
 using pending::kRename;
 using pending::kUpload;
 
@@ -208,8 +210,10 @@ void CMainFrame::EndOperation() {
     m_nPendingOp = kNoOperation;
     // An installation that failed or was cancelled has no end left to wait for.
     m_bQuitAfterInstall = false;
+    m_bUploadOutOfSight = false;
     SetIdle(true);
     activateWindow();
+    emit OperationEnded();
 }
 
 bool CMainFrame::QuitAtStepEnd() {
@@ -250,6 +254,9 @@ void CMainFrame::OnTimerTick() {
             break;
         case kDelete:
             TickDelete();
+            break;
+        case kImport:
+            TickImport();
             break;
         default:
             StopTimer();
@@ -431,8 +438,8 @@ void CMainFrame::RunFolderQueue(int index) {
         if (!wire) {
             ShowNameNotSendable(folder);
         } else {
-            ShowMessage("IDS_CREATING_A_NEW_FOLDER_HAS_FAIL", "IDS_MSG_NOTNEWFOLDER",
-                        BoxIcon::Information);
+            ShowStepFailure("IDS_CREATING_A_NEW_FOLDER_HAS_FAIL", "IDS_MSG_NOTNEWFOLDER",
+                            BoxIcon::Information, QStringList());
         }
         return;
     }
@@ -552,6 +559,12 @@ void CMainFrame::TransferNext(int index) {
                      : LinkBeginUpload(pc.toStdString(), *wire);
     }
     if (r == LinkStatus::Running) {
+        if (m_pProgressDlg) {
+            // Where the file begins in the batch's bytes, known at once: a stop says how long
+            // the rest of it takes.
+            m_pProgressDlg->SetFileSize(download ? static_cast<std::uint64_t>(QFileInfo(pc).size())
+                                                 : LinkUploadSize());
+        }
         // Naming every file of a batch of short recordings would repaint the window for each.
         m_bProgressFileStale = true;
         if (ProgressReadOutDue()) {
@@ -559,13 +572,16 @@ void CMainFrame::TransferNext(int index) {
         }
         return;
     }
+    const QStringList arrived = ArrivedFiles();
     EndOperation();
     if (!wire) {
         ShowNameNotSendable(device);
     } else if (download) {
-        ShowMessage("IDS_DOWNLOAD_A_FILE_HAS_FAILED", "IDS_MSG_NOTFILEDOWNLOAD", BoxIcon::Stop);
+        ShowStepFailure("IDS_DOWNLOAD_A_FILE_HAS_FAILED", "IDS_MSG_NOTFILEDOWNLOAD", BoxIcon::Stop,
+                        arrived);
     } else {
-        ShowMessage("IDS_UPLOADING_HAS_FAILED", "IDS_MSG_NOTFILEUPLOAD", BoxIcon::Exclamation);
+        ShowStepFailure("IDS_UPLOADING_HAS_FAILED", "IDS_MSG_NOTFILEUPLOAD", BoxIcon::Exclamation,
+                        arrived);
     }
 }
 
@@ -573,8 +589,9 @@ void CMainFrame::FinishBatch(bool cancelled) {
     FinishedBatch end;
     end.upload = m_nPendingOp == kUpload;
     end.followUp = m_nFollowUp;
-    end.pcFolder = end.upload ? UploadedPcFolder() : QString();
-    end.targetFolder = LastTargetFolder(*this);
+    const bool shown = !(end.upload && m_bUploadOutOfSight);
+    end.pcFolder = end.upload && shown ? UploadedPcFolder() : QString();
+    end.targetFolder = shown ? LastTargetFolder(*this) : QString();
     // A stop comes after the file in progress has arrived.
     end.files = std::min(m_nTransferIndex + (cancelled ? 1 : 0), TransferCount());
     end.note = m_strBatchNote;
@@ -650,12 +667,38 @@ void CMainFrame::TickTransfer() {
         TransferNext(m_nTransferIndex);
         return;
     }
+    const QStringList arrived = ArrivedFiles();
     EndOperation();
     if (download) {
-        ShowMessage("IDS_DOWNLoADING_HAS_FAILED", "IDS_MSG_NOTFILEDOWNLOAD", BoxIcon::Stop);
+        ShowStepFailure("IDS_DOWNLoADING_HAS_FAILED", "IDS_MSG_NOTFILEDOWNLOAD", BoxIcon::Stop,
+                        arrived);
     } else {
-        ShowMessage("IDS_UPLOADING_HAS_FAILED", "IDS_MSG_NOTFILEUPLOAD", BoxIcon::Exclamation);
+        ShowStepFailure("IDS_UPLOADING_HAS_FAILED", "IDS_MSG_NOTFILEUPLOAD", BoxIcon::Exclamation,
+                        arrived);
     }
+}
+
+QStringList CMainFrame::ArrivedFiles() const {
+    const auto& targets = m_nPendingOp == kUpload ? m_aTransferPcPath : m_aTransferDevicePath;
+    QStringList arrived;
+    for (int i = 0; i < std::min(m_nTransferIndex, TransferCount()); ++i) {
+        arrived << targets[static_cast<std::size_t>(i)];
+    }
+    return arrived;
+}
+
+void CMainFrame::ShowStepFailure(const char* captionKey, const char* textKey, BoxIcon icon,
+                                 const QStringList& arrived) {
+    // With the cable pulled the step that met it is no cause worth naming. The handshake also
+    // shows the connection as it now is.
+    const bool gone = !RecorderStillAttached() || !m_doc.CheckConnection();
+    QString text = Text("LOADSTRING", gone ? "IDS_MSG_RECORDER_PULLED" : textKey);
+    if (!arrived.isEmpty()) {
+        text += QStringLiteral("\n\n") + Text("LOADSTRING", "IDS_MSG_ARRIVED_BEFORE") +
+                QLatin1Char('\n') + arrived.join(QLatin1Char('\n'));
+    }
+    ShowMessageBox(this, Text("MESSAGE_CAPTION", gone ? "IDS_COMMNICATION_ERROR" : captionKey),
+                   text, gone ? BoxIcon::Stop : icon);
 }
 
 QString CMainFrame::UploadedPcFolder() const {

@@ -15,6 +15,7 @@ inline constexpr int kDownload = 3;
 inline constexpr int kUpload = 4;
 inline constexpr int kRename = 5;
 inline constexpr int kDelete = 6;
+inline constexpr int kImport = 8;  // import new recordings from the recorder's recording folders
 }  // namespace pending
 
 namespace followup {

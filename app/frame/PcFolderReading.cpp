@@ -14,6 +14,8 @@
 #include <cstring>
 #include <limits>
 
+#include "app/texts/PcTypeName.h"
+
 namespace kemo::app {
 namespace {
 
@@ -67,13 +69,11 @@ std::vector<PcEntry> ReadPcFolderEntries(const QString& folder, bool withHidden,
             const QString ending = dot < 0 ? QString() : entry.name.mid(dot + 1);
             auto type = fileTypes.find(ending);
             if (type == fileTypes.end()) {
-                type = fileTypes.insert(ending, ending + QStringLiteral(" File"));
+                type = fileTypes.insert(ending, PcFileTypeName(entry.name));
             }
             entry.type = *type;
             if (known) {
-                entry.size = static_cast<std::uint32_t>(std::min<std::uint64_t>(
-                    static_cast<std::uint64_t>(std::max<off_t>(info.st_size, 0)),
-                    std::numeric_limits<std::uint32_t>::max()));
+                entry.size = static_cast<std::uint64_t>(std::max<off_t>(info.st_size, 0));
             }
         }
         entry.modified = known ? info.st_mtime : 0;

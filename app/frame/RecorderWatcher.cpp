@@ -5,11 +5,14 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <utility>
 
 #include "MainFrame.h"
 #include "ZLDDoc.h"
 #include "app/log/LogCategories.h"
 #include "app/texts/Texts.h"
+#include "link/LinkFacade.h"
+#include "platform/RecorderMounts.h"
 #include "platform/stack/DeviceRuntime.h"
 #include "platform/usb/UsbDevice.h"
 
@@ -19,9 +22,38 @@ bool RecorderHeldElsewhere() {
     return stack::DeviceRuntime::Instance().RecorderProblem() == usb::kRecorderInUseText;
 }
 
+namespace {
+
+std::string& RecorderMountSourceSlot() {
+    static std::string source;
+    return source;
+}
+
+}  // namespace
+
+void SetRecorderMountSource(std::string source) {
+    RecorderMountSourceSlot() = std::move(source);
+}
+
+QString RecorderMountPoint() {
+    const auto point = platform::RecorderMountPoint(RecorderMountSourceSlot());
+    return point ? QString::fromStdString(*point) : QString();
+}
+
+bool RecorderStillAttached() {
+    stack::DeviceRuntime::Instance().Stack().Service(0);
+    return LinkRecorderPresent();
+}
+
 QString NotConnectedText() {
-    return Text("LOADSTRING",
-                RecorderHeldElsewhere() ? "IDS_MSG_RECORDER_IN_USE" : "IDS_MSG_NOTCONNETED");
+    if (!RecorderHeldElsewhere()) {
+        return Text("LOADSTRING", "IDS_MSG_NOTCONNETED");
+    }
+    // The program that holds it may be kemo-mount: then the user learns where to unmount.
+    if (const QString point = RecorderMountPoint(); !point.isEmpty()) {
+        return Text("LOADSTRING", "IDS_MSG_RECORDER_MOUNTED").arg(point);
+    }
+    return Text("LOADSTRING", "IDS_MSG_RECORDER_IN_USE");
 }
 
 RecorderWatcher::RecorderWatcher(CMainFrame& frame)
@@ -36,6 +68,12 @@ void RecorderWatcher::Poll() {
     std::vector<std::string> now = StartedRecorders();
     if (now != m_known) {
         qCDebug(UiLog) << "recorders started:" << now.size();
+        // A recorder at a place none was before has been plugged in.
+        for (const std::string& location : now) {
+            if (std::find(m_known.begin(), m_known.end(), location) == m_known.end()) {
+                m_bArrivalPending = true;
+            }
+        }
         m_known = std::move(now);
         m_bChangePending = true;
     }
@@ -43,8 +81,14 @@ void RecorderWatcher::Poll() {
         return;
     }
     m_bChangePending = false;
+    const bool arrived = std::exchange(m_bArrivalPending, false);
     qCDebug(UiLog) << "the panes follow the recorder's change";
     m_frame.Document().FollowRecorderChange();
+    if (m_frame.m_bConnected == 0) {
+        m_frame.OnRecorderLeft();
+    } else if (arrived) {
+        m_frame.OnRecorderArrived();
+    }
 }
 
 bool RecorderWatcher::MayActNow() const {

@@ -5,8 +5,9 @@
 // timer lets the device stack take in its backends' hotplug events (libusb's, or its own
 // rescans where libusb has none) and watches which recorders the stack has started. A change
 // runs the check-connection path, so the device panes and the caption follow the cable
-// without F9. While the main frame keeps the recorder for an operation or a request, or a
-// modal box waits for the user, a change is only noted and acted on once both are over.
+// without F9; a recorder plugged in then gets what the import setting asks for. While the main
+// frame keeps the recorder for an operation or a request, or a modal box waits for the user, a
+// change is only noted and acted on once both are over.
 
 #include <QObject>
 #include <QString>
@@ -22,9 +23,16 @@ class CMainFrame;
 
 // A recorder is plugged in, but another program holds it.
 bool RecorderHeldElsewhere();
+// Whether a recorder is still attached, once the stack has taken in the news of its port: a
+// step that failed may have met a cable being pulled.
+bool RecorderStillAttached();
 // What a box says when the recorder does not answer: a recorder another program holds is in
-// use, not unplugged, and the user is told so.
+// use, not unplugged, and the user is told so, and where it is mounted when kemo-mount holds it.
 QString NotConnectedText();
+// Where kemo-mount has this program's recorder mounted, or empty.
+QString RecorderMountPoint();
+// The source a mount of this program's recorder shows in the mount table.
+void SetRecorderMountSource(std::string source);
 
 class RecorderWatcher : public QObject {
     Q_OBJECT
@@ -47,6 +55,7 @@ private:
     QTimer* m_timer;  // child of this object
     std::vector<std::string> m_known;
     bool m_bChangePending = false;
+    bool m_bArrivalPending = false;  // the change includes a recorder plugged in
 };
 
 }  // namespace kemo::app

@@ -14,6 +14,7 @@
 #include "RecorderWatcher.h"
 #include "app/paths/FolderRemoval.h"
 #include "app/paths/PathHelpers.h"
+#include "app/texts/PcTypeName.h"
 #include "app/texts/Texts.h"
 #include "app/windows/MessageBox.h"
 

@@ -48,8 +48,14 @@ protected:
                 drop->accept();
                 // The data belongs to the drag, which ends with this event: keep a copy.
                 auto copy = std::make_shared<QMimeData>();
-                for (const QString& format : drop->mimeData()->formats()) {
-                    copy->setData(format, drop->mimeData()->data(format));
+                const QMimeData& data = *drop->mimeData();
+                // A drag of recorder files makes its PC files only when another program asks
+                // for them; here its own type is all that is read.
+                const bool recorderItems = data.hasFormat(QLatin1String(kRecorderItemsMimeType));
+                for (const QString& format : data.formats()) {
+                    if (!recorderItems || format == QLatin1String(kRecorderItemsMimeType)) {
+                        copy->setData(format, data.data(format));
+                    }
                 }
                 const QPoint at = drop->position().toPoint();
                 // Message boxes and the transfer's start must not run inside the drag's own loop.

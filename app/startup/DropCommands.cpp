@@ -5,10 +5,12 @@
 #include <QFileInfo>
 #include <QListView>
 #include <QMimeData>
+#include <QPointer>
 #include <QTreeView>
 
 #include <algorithm>
 
+#include "DragOut.h"
 #include "app/frame/CommandIds.h"
 #include "app/frame/MainFrame.h"
 #include "app/frame/ZLDDoc.h"
@@ -190,22 +192,33 @@ void DropRecorderItemsOnPc(CMainFrame& frame, const std::vector<QString>& device
     frame.Router().UpdateAll();
 }
 
+void ShowRecorderFolderOf(CMainFrame& frame, const std::vector<QString>& devicePaths) {
+    if (!devicePaths.empty()) {
+        ShowDeviceFolder(frame, ParentFolder(devicePaths.front()));
+    }
+}
+
 void WireDragAndDrop(CMainFrame& frame) {
     CTmListView* deviceList = frame.DeviceListView();
     CPcListView* pcList = frame.PcListView();
     CDeviceTreeCtrl* deviceTree = frame.DeviceTreeView()->Tree();
     QTreeWidget* pcTree = frame.PcTreeView()->Tree();
     CMainFrame* owner = &frame;
-
+    // Owned by the frame: the folders of the drags out go at the latest with it.
+    QPointer<DragOutFolders> folders = new DragOutFolders(&frame);
     if (auto* model = qobject_cast<DragItemModel*>(deviceList->Model())) {
-        model->SetMimeSource({QLatin1String(kRecorderItemsMimeType)}, [deviceList]() -> QMimeData* {
-            const auto entries = deviceList->SelectedEntries();
-            if (std::any_of(entries.begin(), entries.end(),
-                            [](const DeviceEntry* e) { return e->isFolder; })) {
-                return nullptr;
-            }
-            return MakeRecorderItemsMime(deviceList->SelectedPaths());
-        });
+        model->SetMimeSource(
+            {QLatin1String(kRecorderItemsMimeType), QStringLiteral("text/uri-list")},
+            [owner, folders, deviceList]() -> QMimeData* {
+                const auto entries = deviceList->SelectedEntries();
+                if (entries.empty() || !folders ||
+                    std::any_of(entries.begin(), entries.end(),
+                                [](const DeviceEntry* e) { return e->isFolder; })) {
+                    return nullptr;
+                }
+                // Owned by the drag that asked for it.
+                return new RecorderDragMime(*owner, *folders, deviceList->SelectedPaths());
+            });
     }
     if (auto* model = qobject_cast<DragItemModel*>(pcList->Model())) {
         model->SetMimeSource({QStringLiteral("text/uri-list")},

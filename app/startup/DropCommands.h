@@ -27,4 +27,7 @@ void DropPcItemsOnRecorder(CMainFrame& frame, const std::vector<QString>& pcPath
 void DropRecorderItemsOnPc(CMainFrame& frame, const std::vector<QString>& devicePaths,
                            const QString& pcFolder);
 
+// Shows the device folder the recorder files lie in, as the list they were taken from showed it.
+void ShowRecorderFolderOf(CMainFrame& frame, const std::vector<QString>& devicePaths);
+
 }  // namespace kemo::app

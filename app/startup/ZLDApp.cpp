@@ -3,12 +3,14 @@
 
 #include <QDir>
 
+#include "ClipboardCommands.h"
 #include "DropCommands.h"
 #include "QtTranslation.h"
 #include "SingleInstance.h"
 #include "app/frame/CommandIds.h"
 #include "app/frame/MainFrame.h"
 #include "app/frame/ProgramProfile.h"
+#include "app/frame/RecorderWatcher.h"
 #include "app/frame/ZLDDoc.h"
 #include "app/log/LogCategories.h"
 #include "app/paths/PathHelpers.h"
@@ -20,8 +22,10 @@
 #include "link/DeviceText.h"
 #include "maintenance/AboutBox.h"
 #include "maintenance/MaintenanceCommands.h"
+#include "pcpane/PcFolderWatcher.h"
 #include "pcpane/PcListView.h"
 #include "pcpane/PcTreeView.h"
+#include "platform/RecorderMounts.h"
 #include "platform/SystemLanguage.h"
 #include "platform/stack/DeviceRuntime.h"
 #include "recorder/EmulatedRecorderInterface.h"
@@ -41,6 +45,8 @@ void CreatePanes(CMainFrame& frame, CZLDDoc& doc) {
     auto* deviceList = new CTmListView(frame, doc, frame.DeviceRow());
     frame.AttachPanes(pcTree, pcList, deviceTree, deviceList);
     WireDragAndDrop(frame);
+    WireClipboard(frame);
+    new CPcFolderWatcher(frame, *pcTree, *pcList);  // owned by the frame
 }
 
 }  // namespace
@@ -98,6 +104,9 @@ bool CZLDApp::InitInstance(const StartOptions& options) {
 
     // The device stack comes up before the first request; an emulated recorder plugs in now.
     stack::DeviceRuntime::Instance();
+    SetRecorderMountSource(platform::RecorderMountSource(
+        options.emulatedRecorder ? std::optional(options.emulatedRecorder->string())
+                                 : std::nullopt));
     if (options.emulatedRecorder) {
         // The folder must be there: a mistyped one is refused, not made.
         std::error_code error;
@@ -109,8 +118,12 @@ bool CZLDApp::InitInstance(const StartOptions& options) {
         qCDebug(UiLog).noquote() << "emulated recorder in"
                                  << QString::fromStdString(options.emulatedRecorder->string());
         std::filesystem::create_directories(*options.emulatedRecorder / "C", error);
+        std::string problem;
         m_recorder = std::make_unique<recorder::AttachedRecorder>(
-            recorder::OpenRecorderConfig(*options.emulatedRecorder, WireCodePage()));
+            recorder::OpenRecorderConfig(*options.emulatedRecorder, WireCodePage(), &problem));
+        if (!problem.empty()) {
+            qCWarning(UiLog).noquote() << QString::fromStdString(problem);
+        }
     }
 
     m_doc = std::make_unique<CZLDDoc>();

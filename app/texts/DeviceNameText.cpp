@@ -4,6 +4,7 @@
 #include "Texts.h"
 #include "link/DeviceText.h"
 #include "link/NameShortening.h"
+#include "link/RefusedNames.h"
 
 namespace kemo::app {
 
@@ -30,13 +31,7 @@ QString NameAsSent(const QString& typed) {
 }
 
 bool NameRefusedByRecorder(const QString& typed) {
-    static const QString refused = QStringLiteral("\\/:*?\"<>|");
-    for (const QChar c : typed) {
-        if (refused.contains(c) || c.unicode() < 0x20 || c.unicode() == 0x7F) {
-            return true;
-        }
-    }
-    return typed.endsWith(QLatin1Char('.')) || typed.endsWith(QLatin1Char(' '));
+    return IsNameRefusedByRecorder(typed.toStdString());
 }
 
 QString StoredDevicePath(const QString& path) {

@@ -25,8 +25,7 @@ bool Contains(std::initializer_list<int> ids, int id) {
 }
 
 bool Readable(const std::filesystem::path& path) {
-    std::ifstream in(path);
-    return static_cast<bool>(in);
+    return platform::IsReadableSettingsFile(path.string());
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QEvent>
+#include <QMenu>
 #include <QWidget>
 
 #include "CaptionStrip.h"
@@ -47,6 +48,58 @@ QAccessibleInterface* CaptionStripAccessible(const QString&, QObject* object) {
     return widget != nullptr ? new QAccessibleWidget(widget, QAccessible::StaticText) : nullptr;
 }
 
+const char* const kPaneProperty = "kemoPane";
+
+// A pane as assistive technology sees it: its widgets, and the context menu it has open. Qt
+// leaves popup windows out of the application's children, so without this a screen reader
+// walking the tree would never find the menu's entries.
+class PaneAccessible : public QAccessibleWidget {
+public:
+    explicit PaneAccessible(QWidget* pane) : QAccessibleWidget(pane) {}
+
+    int childCount() const override {
+        return QAccessibleWidget::childCount() + static_cast<int>(OpenMenus().size());
+    }
+    QAccessibleInterface* child(int index) const override {
+        const int own = QAccessibleWidget::childCount();
+        if (index < own) {
+            return QAccessibleWidget::child(index);
+        }
+        const QList<QMenu*> menus = OpenMenus();
+        return index - own < menus.size()
+                   ? QAccessible::queryAccessibleInterface(menus[index - own])
+                   : nullptr;
+    }
+    int indexOfChild(const QAccessibleInterface* child) const override {
+        const int own = QAccessibleWidget::indexOfChild(child);
+        if (own >= 0 || child == nullptr) {
+            return own;
+        }
+        const int menu =
+            static_cast<int>(OpenMenus().indexOf(qobject_cast<QMenu*>(child->object())));
+        return menu >= 0 ? QAccessibleWidget::childCount() + menu : -1;
+    }
+
+private:
+    QList<QMenu*> OpenMenus() const {
+        QList<QMenu*> open;
+        // A view inside the pane may own the menu; its own interface does not list it either.
+        for (QMenu* menu : widget()->findChildren<QMenu*>()) {
+            if (menu->isVisible() && qobject_cast<QMenu*>(menu->parentWidget()) == nullptr) {
+                open.append(menu);
+            }
+        }
+        return open;
+    }
+};
+
+QAccessibleInterface* PaneAccessibleFor(const QString&, QObject* object) {
+    auto* widget = qobject_cast<QWidget*>(object);
+    return widget != nullptr && widget->property(kPaneProperty).toBool()
+               ? new PaneAccessible(widget)
+               : nullptr;
+}
+
 struct PaneTexts {
     const char* nameKey;
     const char* descriptionKey;
@@ -70,6 +123,12 @@ PaneTexts TextsOf(PaneRole role) {
 }  // namespace
 
 void NamePane(QWidget& pane, PaneRole role) {
+    static const bool paneFactoryInstalled = [] {
+        QAccessible::installFactory(PaneAccessibleFor);
+        return true;
+    }();
+    Q_UNUSED(paneFactoryInstalled);
+    pane.setProperty(kPaneProperty, true);
     const PaneTexts texts = TextsOf(role);
     const QString name = Text("ACCESSIBLE", texts.nameKey);
     const QString description = Text("ACCESSIBLE", texts.descriptionKey);

@@ -3,10 +3,10 @@
 
 namespace kemo::app {
 
-QString FormatSize(std::uint32_t n) {
-    constexpr std::uint32_t kKb = 1024;
-    constexpr std::uint32_t kMb = 1024 * 1024;
-    constexpr std::uint32_t kGb = 1024 * 1024 * 1024;
+QString FormatSize(std::uint64_t n) {
+    constexpr std::uint64_t kKb = 1024;
+    constexpr std::uint64_t kMb = kKb * 1024;
+    constexpr std::uint64_t kGb = kMb * 1024;
     if (n < kKb) {
         return QStringLiteral("%1 byte").arg(n);
     }

@@ -54,16 +54,6 @@ std::uint64_t Scaled(std::uint64_t done, std::uint64_t total, std::uint64_t scal
     return static_cast<std::uint64_t>(product / total);
 }
 
-// The size rule of the lists, carried on past 4 GB for a batch's byte counts.
-QString FormatBytes(std::uint64_t n) {
-    if (n <= 0xFFFFFFFFu) {
-        return FormatSize(static_cast<std::uint32_t>(n));
-    }
-    constexpr std::uint64_t kMb = 1024 * 1024;
-    constexpr std::uint64_t kGb = kMb * 1024;
-    return QStringLiteral("%1.%2 GB").arg(n / kGb).arg((n / kMb) % 1024 * 10 / 1024);
-}
-
 // "0:07", "12:30", "1:02:03".
 QString FormatDuration(std::uint64_t seconds) {
     const std::uint64_t hours = seconds / 3600;
@@ -201,6 +191,37 @@ void CTransferProgressDlg::SetFileNumber(int number, int count) {
     RefreshReadOut();
 }
 
+void CTransferProgressDlg::SetFileSize(std::uint64_t size) {
+    m_fileStart = m_done;
+    m_fileSize = size;
+    RefreshStopNote();
+}
+
+void CTransferProgressDlg::RequestStop(bool quitting) {
+    m_cancelRequested = m_cancelRequested || !quitting;
+    m_quitting = m_quitting || quitting;
+    m_stopRequested = true;
+    // Taken once is enough: the button says it was, and the note tells what happens next.
+    m_controls->cancel->setEnabled(false);
+    m_controls->cancel->setText(Text("ETC", "IDS_STOPPING"));
+    RefreshStopNote();
+}
+
+void CTransferProgressDlg::RefreshStopNote() {
+    if (!m_stopRequested) {
+        return;
+    }
+    const auto left = m_fileSize > 0 ? m_rate.SecondsLeft(m_fileStart + m_fileSize) : std::nullopt;
+    if (left) {
+        m_controls->cancelNote->setText(
+            Filled(m_quitting ? "IDS_QUITS_AFTER_THIS_FILE_IN" : "IDS_STOPS_AFTER_THIS_FILE_IN",
+                   FormatDuration(*left)));
+    } else {
+        m_controls->cancelNote->setText(
+            Text("ETC", m_quitting ? "IDS_QUITS_AFTER_THIS_FILE" : "IDS_STOPS_AFTER_THIS_FILE"));
+    }
+}
+
 void CTransferProgressDlg::UpdateProgress() {
     if (!IsTransfer(m_direction)) {
         return;
@@ -278,16 +299,17 @@ QString CTransferProgressDlg::CancelNote() const {
     return m_controls->cancelNote->text();
 }
 
+QString CTransferProgressDlg::CancelText() const {
+    return m_controls->cancel->text();
+}
+
 // Cancel, Escape and the close box land here. The batch stops after the file in progress, so
 // the window stays and says so; with Cancel disabled they do nothing, as the button says.
 void CTransferProgressDlg::reject() {
     if (!m_controls->cancel->isEnabled()) {
         return;
     }
-    m_cancelRequested = true;
-    // Pressed once is enough: the button goes grey and the note tells what happens next.
-    m_controls->cancel->setEnabled(false);
-    m_controls->cancelNote->setText(Text("ETC", "IDS_STOPS_AFTER_THIS_FILE"));
+    RequestStop(false);
 }
 
 void CTransferProgressDlg::RefreshReadOut() {
@@ -299,14 +321,14 @@ void CTransferProgressDlg::RefreshReadOut() {
                                                  QString::number(m_fileCount))
                                         : QString());
     const std::uint64_t total = m_latchedTotal != 0 ? m_latchedTotal : m_total;
-    c.bytesLine->setText(
-        total > 0
-            ? Filled("IDS_BYTES_OF_TOTAL", FormatBytes(std::min(m_done, total)), FormatBytes(total))
-            : QString());
+    c.bytesLine->setText(total > 0 ? Filled("IDS_BYTES_OF_TOTAL",
+                                            FormatSize(std::min(m_done, total)), FormatSize(total))
+                                   : QString());
     const auto speed = m_rate.BytesPerSecond();
-    c.speedLine->setText(speed ? Filled("IDS_TRANSFER_SPEED", FormatBytes(*speed)) : QString());
+    c.speedLine->setText(speed ? Filled("IDS_TRANSFER_SPEED", FormatSize(*speed)) : QString());
     const auto left = total > 0 ? m_rate.SecondsLeft(total) : std::nullopt;
     c.timeLeftLine->setText(left ? Filled("IDS_TIME_LEFT", FormatDuration(*left)) : QString());
+    RefreshStopNote();
 }
 
 void CTransferProgressDlg::RefreshTexts() {

@@ -34,6 +34,11 @@ public:
     void SetPaths(const QString& source, const QString& destination);
     // The file now in progress is number `number` (from 1) of `count`.
     void SetFileNumber(int number, int count);
+    // The size of the file now in progress, which begins at the bytes done so far.
+    void SetFileSize(std::uint64_t size);
+    // The batch is to stop after the file in progress: for Cancel, or for the program to quit
+    // (`quitting`). The window says so at once, and how long the file still takes.
+    void RequestStop(bool quitting);
     void SetTotal(std::uint64_t total) { m_total = total; }
     void AddDone(std::uint64_t bytes) { m_done += bytes; }
     // Recomputes and shows the percentage after a step.
@@ -53,6 +58,7 @@ public:
     QString SpeedLine() const;     // "512 KB/s"; empty until a speed is known
     QString TimeLeftLine() const;  // "0:07 left"; empty until a speed is known
     QString CancelNote() const;    // what Cancel has done; empty until it is pressed
+    QString CancelText() const;    // the Cancel button's caption
 
 protected:
     void reject() override;  // Cancel and Escape: record the request, stay open
@@ -60,6 +66,7 @@ protected:
 private:
     void RefreshTexts();
     void RefreshReadOut();
+    void RefreshStopNote();
 
     int m_direction;
     QString m_source;
@@ -69,6 +76,10 @@ private:
     std::uint64_t m_latchedTotal = 0;
     std::uint64_t m_shown = 0;
     bool m_cancelRequested = false;
+    bool m_stopRequested = false;  // by Cancel or by a quit
+    bool m_quitting = false;
+    std::uint64_t m_fileStart = 0;  // bytes done when the file in progress began
+    std::uint64_t m_fileSize = 0;
     int m_fileNumber = 0;
     int m_fileCount = 0;
     TransferRate m_rate;

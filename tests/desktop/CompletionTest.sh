@@ -57,6 +57,10 @@ touch "$folder/memo.wav"
 expect "$folder/memo.wav" kemoctl put "$folder/me"
 expect "$folder/memo.wav" kemoctl get 'C:\VOICE\MEMO.WAV' "$folder/me"
 expect "" kemoctl get "$folder/me"
+# Several files to one target: every word of put, every word after the first of get.
+expect "$folder/memo.wav" kemoctl put -r "$folder/x" "$folder/me"
+expect "$folder/memo.wav" kemoctl get 'C:\A.WAV' 'C:\B.WAV' "$folder/me"
+expect "--recursive --replace" kemoctl put --re
 expect "$folder" kemoctl --emulated "${folder%/*}/${folder##*/}"
 expect "--dry-run --delete-after" kemoctl import --d
 expect "$folder" kemoctl import --to "${folder%/*}/${folder##*/}"

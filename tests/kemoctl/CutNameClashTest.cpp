@@ -52,8 +52,15 @@ TEST_F(CutNameClashTest, ReplaceLetsTheSecondFileTakeTheEntry) {
     EXPECT_EQ(ReadBytes(AreaD() / kStored), "the second file");
 }
 
-TEST_F(CutNameClashTest, TheStoredNameItselfStillReplacesItsEntry) {
-    const ToolRun again = Emulated({"put", Pc("b.txt").string(), "D:\\" + kStored});
+TEST_F(CutNameClashTest, TheStoredNameItselfReplacesItsEntryOnlyWhenToldTo) {
+    const ToolRun refused = Emulated({"put", Pc("b.txt").string(), "D:\\" + kStored});
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_THAT(refused.ErrLines(),
+                ElementsAre("kemoctl: put: already there: 'D:\\" + kStored +
+                            "'; nothing was copied (--replace replaces, --skip-existing keeps)"));
+    EXPECT_NE(ReadBytes(AreaD() / kStored), "the second file");
+
+    const ToolRun again = Emulated({"--replace", "put", Pc("b.txt").string(), "D:\\" + kStored});
 
     ASSERT_EQ(again.status, 0) << again.err;
     EXPECT_EQ(ReadBytes(AreaD() / kStored), "the second file");

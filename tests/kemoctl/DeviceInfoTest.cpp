@@ -34,6 +34,16 @@ TEST_F(KemoctlTest, InfoConvertsTheNameFromTheWireCodePage) {
     EXPECT_EQ(run.out, "Диктофон 7 (10.11-12.13)\n");
 }
 
+TEST_F(KemoctlTest, InfoShowsControlBytesOfTheNameEscaped) {
+    // A title for the terminal, a screen clear and a DEL.
+    AppendRecorderIni("[Firmware]\nName=Evil\x1B]0;pwned\x07\x1B[2J\x7F 1\n");
+
+    const ToolRun run = Emulated({"info"});
+
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, "Evil<1B>]0;pwned<07><1B>[2J<7F> 1 (1.2-3.4)\n");
+}
+
 TEST_F(KemoctlTest, DfShowsTotalUsedAndFreeBytes) {
     AppendRecorderIni("[Storage]\nSystemTotalBytes=1048576\nSdCardTotalBytes=4096\n");
     fs::create_directory(AreaC() / "VOICE");

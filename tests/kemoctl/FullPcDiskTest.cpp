@@ -56,7 +56,7 @@ TEST_P(FullPcDiskTest, AFailedGetLeavesTheOldFileUnderEveryName) {
     const std::string script =
         std::string("set -e\nmount -t tmpfs -o size=") + c.room +
         " kemo-small \"$SMALL\"\ncd \"$SMALL\"\n" + c.setup +
-        "\nset +e\n\"$KEMOCTL\" --emulated \"$RECORDER\" get 'D:\\NEW.WAV' " + c.target +
+        "\nset +e\n\"$KEMOCTL\" --emulated \"$RECORDER\" get --replace 'D:\\NEW.WAV' " + c.target +
         "\necho $? >\"$SEEN/status\"\nls -A >\"$SEEN/names\"\n"
         "for f in *; do cp -L \"$f\" \"$SEEN/$f\"; done\n";
     ::setenv("SMALL", small.c_str(), 1);
@@ -97,6 +97,43 @@ INSTANTIATE_TEST_SUITE_P(
                      "1000k", false},
         FullDiskCase{"PlainFileWithRoomForOneCopy", "cp \"$OLD\" h1.wav", "h1.wav", "1000k", true}),
     [](const auto& testCase) { return std::string(testCase.param.label); });
+
+// The emulated recorder's settings on a file system with no room left: the code page line
+// it adds never costs the settings that are there.
+TEST_F(FullPcDiskTest, RecorderSettingsOnAFullDiskStayWhole) {
+    if (!NamespacesWork()) {
+        GTEST_SKIP() << "no user and mount namespaces here for a small file system";
+    }
+    // One page of settings, its last line the one a cut would lose.
+    std::string settings = "; " + std::string(4000, '-') + "\n[Timing]\n";
+    settings += std::string(4096 - settings.size() - 25, ';') + "\nDrainBytesPerMs=1048576\n";
+    ASSERT_EQ(settings.size(), 4096u);
+    WriteBytes(Pc("settings.ini"), settings);
+    const fs::path small = Pc("small");
+    const fs::path seen = Pc("seen");
+    fs::create_directories(small);
+    fs::create_directories(seen);
+    const std::string script =
+        "set -e\nmount -t tmpfs -o size=4k kemo-small \"$SMALL\"\nmkdir \"$SMALL/C\"\n"
+        "cp \"$SEEN/../settings.ini\" \"$SMALL/recorder.ini\"\nset +e\n"
+        "\"$KEMOCTL\" --emulated \"$SMALL\" --codepage 1252 check\necho $? >\"$SEEN/status\"\n"
+        "cp \"$SMALL/recorder.ini\" \"$SEEN/recorder.ini\"\nls -A \"$SMALL\" >\"$SEEN/names\"\n";
+    ::setenv("SMALL", small.c_str(), 1);
+    ::setenv("SEEN", seen.c_str(), 1);
+    ::setenv("KEMOCTL", KEMO_TEST_KEMOCTL, 1);
+
+    const kemo::test::ProcessRun run =
+        kemo::test::RunProcess({"/usr/bin/unshare", "-rm", "/bin/sh", "-c", script});
+
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(ReadBytes(seen / "status"), "0\n");
+    EXPECT_EQ(run.out, "recorder attached\n");
+    EXPECT_THAT(run.ErrLines(),
+                ElementsAre("kemoctl: the code page could not be written into " + small.string() +
+                            "/recorder.ini: No space left on device"));
+    EXPECT_TRUE(kemo::test::HoldsBytes(seen / "recorder.ini", settings));
+    EXPECT_EQ(ReadBytes(seen / "names"), "C\nrecorder.ini\n") << "no temporary file is left";
+}
 
 }  // namespace
 }  // namespace kemo::kemoctl::test

@@ -50,6 +50,24 @@ TEST_F(KemoctlTest, PutRefusesAnEmptyFileAndSendsNothing) {
     EXPECT_EQ(ReadBytes(trace), "") << "not even the handshake may be sent";
 }
 
+TEST_F(KemoctlTest, PutOfAFileTheRecordersFreeKilobytesCannotHoldIsRefusedBeforeItIsSent) {
+    // 196 bytes free: no whole kilobyte, and a 300-byte file takes one.
+    AppendRecorderIni("[Storage]\nSdCardTotalBytes=4096\n");
+    WriteBytes(AreaD() / "full.wav", std::string(3900, 'f'));
+    WriteBytes(Pc("small.wav"), std::string(300, 's'));
+    const fs::path trace = Pc("trace.txt");
+
+    const ToolRun run =
+        Emulated({"--trace", trace.string(), "put", Pc("small.wav").string(), "D:\\small.wav"});
+
+    EXPECT_EQ(run.status, 1);
+    EXPECT_THAT(run.ErrLines(),
+                ElementsAre("kemoctl: put: 'D:\\small.wav': the file takes 1 KB and the recorder "
+                            "has 0 KB free there; nothing was sent"));
+    EXPECT_EQ(ReadBytes(trace).find("> 64 870175cd"), std::string::npos) << "no download request";
+    EXPECT_THAT(EntryNames(AreaD()), ElementsAre("full.wav"));
+}
+
 TEST_F(KemoctlTest, PutOfAMissingPcFileNamesIt) {
     const ToolRun run = Emulated({"put", Pc("nothing.wav").string(), "C:\\X.WAV"});
 
@@ -81,11 +99,11 @@ TEST_F(KemoctlTest, EmptyDeviceFileComesBackAsAnEmptyPcFile) {
     EXPECT_THAT(EntryNames(PcFolder()), ElementsAre("empty.wav"));
 }
 
-TEST_F(KemoctlTest, GetReplacesAnExistingPcFile) {
+TEST_F(KemoctlTest, GetWithReplaceReplacesAnExistingPcFile) {
     WriteBytes(AreaC() / "NEW.WAV", "the recorder's version");
     WriteBytes(Pc("out.wav"), "an older, longer version of the file");
 
-    const ToolRun run = Emulated({"get", "C:\\NEW.WAV", Pc("out.wav").string()});
+    const ToolRun run = Emulated({"get", "--replace", "C:\\NEW.WAV", Pc("out.wav").string()});
 
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(ReadBytes(Pc("out.wav")), "the recorder's version");
@@ -109,7 +127,8 @@ TEST_P(FailedGetTest, LeavesNoPartialFileAndKeepsTheOldOne) {
         WriteBytes(Pc("out.wav"), before);
     }
 
-    const ToolRun run = Emulated({"get", "C:\\MISSING.WAV", Pc("out.wav").string()});
+    // Told to replace, so that the recorder is asked and its refusal is what fails the get.
+    const ToolRun run = Emulated({"get", "--replace", "C:\\MISSING.WAV", Pc("out.wav").string()});
 
     EXPECT_EQ(run.status, 1);
     EXPECT_THAT(

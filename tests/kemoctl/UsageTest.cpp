@@ -67,6 +67,12 @@ INSTANTIATE_TEST_SUITE_P(
         UsageCase{"JsonForACommandWithoutIt",
                   {"put", "--json", "a", "C:\\A"},
                   "kemoctl: option '--json' does not apply to 'put'"},
+        UsageCase{"ReplaceAndSkip",
+                  {"put", "--replace", "--skip-existing", "a", "C:\\A"},
+                  "kemoctl: options '--replace' and '--skip-existing' exclude each other"},
+        UsageCase{"StandardInputAmongSeveral",
+                  {"put", "-", "a", "C:\\"},
+                  "kemoctl: put: '-' (standard input) goes to one named device file"},
         UsageCase{"BadArea", {"df", "E"}, "kemoctl: df: unknown area 'E' (C or D)"},
         UsageCase{"BadFormatArea", {"format", "CD"}, "kemoctl: format: unknown area 'CD'"}),
     [](const auto& testCase) { return std::string(testCase.param.label); });

@@ -10,6 +10,9 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <string>
+#include <thread>
+#include <vector>
 
 #include "link/DeviceText.h"
 #include "link/LinkFacade.h"
@@ -82,8 +85,9 @@ protected:
     std::optional<recorder::AttachedRecorder> m_recorder;
     RecorderSession m_session;
     LocalCopies m_copies;
+    // Every listing is old at once: only a transfer in progress lets one answer.
     std::unique_ptr<MountFileSystem> m_fileSystem =
-        std::make_unique<MountFileSystem>(m_session, m_copies);
+        std::make_unique<MountFileSystem>(m_session, m_copies, std::chrono::milliseconds(0));
 };
 
 TEST_F(FileSystemTest, ADamagedUploadIsAnInputOutputErrorAndNeverWrongBytes) {
@@ -131,6 +135,33 @@ TEST_F(FileSystemTest, ACableLostWhileAFileIsSentFailsItsCloseAndLeavesNothing) 
     EXPECT_EQ(FileSystem().Flush(handle), -EIO);
     FileSystem().Release(handle);
     EXPECT_FALSE(fs::exists(AreaC() / "long.wav"));
+}
+
+TEST_F(FileSystemTest, AttributesAndListingsDoNotWaitBehindATransfer) {
+    WriteBytes(AreaC() / "memo.wav", PatternBytes(1000));
+    struct stat attributes {};
+    ASSERT_EQ(FileSystem().GetAttributes("/C/memo.wav", attributes, 0), 0);
+    std::uint64_t handle = 0;
+    ASSERT_EQ(FileSystem().Create("/C/long.wav", O_WRONLY | O_CREAT, handle), 0);
+    const std::string bytes = PatternBytes(100'000);
+    ASSERT_EQ(FileSystem().Write(handle, bytes.data(), bytes.size(), 0),
+              static_cast<int>(bytes.size()));
+    // The recorder takes nothing: the transfer holds the link until it gives up.
+    Faults().stopTakingData = true;
+    std::thread sender([&] { EXPECT_EQ(FileSystem().Flush(handle), -EIO); });
+    while (!m_session.Busy()) {
+        std::this_thread::yield();
+    }
+    EXPECT_EQ(FileSystem().GetAttributes("/C/memo.wav", attributes, 0), 0);
+    EXPECT_EQ(attributes.st_size, 1000);
+    std::vector<std::string> names;
+    EXPECT_EQ(FileSystem().ReadDirectory("/C", [&](const std::string& name,
+                                                   const struct stat&) { names.push_back(name); }),
+              0);
+    EXPECT_TRUE(m_session.Busy()) << "the answers waited for the transfer";
+    sender.join();
+    EXPECT_EQ(names, (std::vector<std::string>{".", "..", "memo.wav", "long.wav"}));
+    FileSystem().Release(handle);
 }
 
 }  // namespace

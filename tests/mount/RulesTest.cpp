@@ -7,6 +7,7 @@
 #include <string>
 
 #include "MountHarness.h"
+#include "platform/RecorderMounts.h"
 
 namespace kemo::mount::test {
 namespace {
@@ -54,6 +55,8 @@ INSTANTIATE_TEST_SUITE_P(
         RefusedCase{"cpKorean",
                     {"cp", "PC/in.bin", "MNT\xED\x95\x9C\xEA\xB8\x80.wav"},
                     "Invalid or incomplete multibyte or wide character"},
+        RefusedCase{"cpStar", {"cp", "PC/in.bin", "MNTa*b.wav"}, "Invalid argument"},
+        RefusedCase{"mkdirTrailingDot", {"mkdir", "MNTfolder."}, "Invalid argument"},
         RefusedCase{"rmdirFile", {"rmdir", "MNTmemo.wav"}, "Not a directory"},
         RefusedCase{"rmMissing", {"rm", "MNTnone.wav"}, "No such file or directory"},
         RefusedCase{"chmod", {"chmod", "600", "MNTmemo.wav"}, "Operation not permitted"},
@@ -107,6 +110,19 @@ TEST_F(MountTest, ACopyOverAFileReplacesItWhole) {
     EXPECT_TRUE(HoldsBytes(MntC("memo.wav"), PatternBytes(20'000, 2)));
 }
 
+TEST_F(MountTest, TruncateCutsTheFileOnTheRecorderButNeverEmptiesIt) {
+    WriteBytes(AreaC() / "memo.wav", PatternBytes(50'000, 3));
+    ASSERT_TRUE(Mount());
+    const ProcessRun cut = RunTool({"truncate", "-s", "1000", MntC("memo.wav").string()});
+    ASSERT_EQ(cut.status, 0) << cut.err;
+    EXPECT_TRUE(HoldsBytes(AreaC() / "memo.wav", PatternBytes(50'000, 3).substr(0, 1000)));
+
+    const ProcessRun empty = RunTool({"truncate", "-s", "0", MntC("memo.wav").string()});
+    EXPECT_NE(empty.status, 0);
+    EXPECT_NE(empty.err.find("Operation not supported"), std::string::npos) << empty.err;
+    EXPECT_TRUE(HoldsBytes(AreaC() / "memo.wav", PatternBytes(50'000, 3).substr(0, 1000)));
+}
+
 TEST_F(MountTest, DfShowsTheStorageAreasCapacity) {
     AppendRecorderIni("[Storage]\nSystemTotalBytes=1048576\n");
     WriteBytes(AreaC() / "memo.wav", PatternBytes(102'400));
@@ -155,6 +171,75 @@ TEST_F(MountTest, ARecorderThatIsMountedIsInUseForEveryoneElse) {
     EXPECT_EQ(kemoctl.status, 1);
     EXPECT_NE(kemoctl.err.find("in use by another program"), std::string::npos) << kemoctl.err;
 }
+
+TEST_F(MountTest, TheMountTableSaysWhereTheRecorderIsMounted) {
+    const std::string source = platform::RecorderMountSource(RecorderRoot().string());
+    EXPECT_EQ(platform::RecorderMountPoint(source), std::nullopt);
+    ASSERT_TRUE(Mount());
+    EXPECT_EQ(platform::RecorderMountPoint(source), Mnt().string());
+    EXPECT_EQ(platform::RecorderMountPoint(platform::RecorderMountSource(std::nullopt)),
+              std::nullopt);
+}
+
+TEST_F(MountTest, MountOptionsGoOnToFuse) {
+    WriteBytes(Pc("in.bin"), PatternBytes(10));
+    ASSERT_TRUE(Mount({"-o", "ro"}));
+    const ProcessRun cp = RunTool({"cp", Pc("in.bin").string(), MntC("in.bin").string()});
+    EXPECT_NE(cp.err.find("Read-only file system"), std::string::npos) << cp.err;
+    EXPECT_TRUE(EntryNames(AreaC()).empty());
+}
+
+struct CommandLineCase {
+    const char* what;
+    std::vector<std::string> arguments;  // MNT stands for the mount point, REC for the recorder
+    int status;
+    const char* firstLine;
+};
+
+class MountCommandLine : public MountTest, public ::testing::WithParamInterface<CommandLineCase> {};
+
+TEST_P(MountCommandLine, SaysWhatItDoes) {
+    std::vector<std::string> argv = {KEMO_MOUNT_BINARY};
+    for (const std::string& word : GetParam().arguments) {
+        argv.push_back(word == "MNT"   ? Mnt().string()
+                       : word == "REC" ? RecorderRoot().string()
+                                       : word);
+    }
+    const ProcessRun run = kemo::test::RunProcess(argv);
+    EXPECT_EQ(run.status, GetParam().status) << run.err;
+    const std::string text = run.status == 0 ? run.out : run.err;
+    EXPECT_EQ(text.substr(0, text.find('\n')), GetParam().firstLine) << text;
+    EXPECT_TRUE(EntryNames(Mnt()).empty()) << "nothing was mounted";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, MountCommandLine,
+    ::testing::Values(
+        CommandLineCase{"help",
+                        {"--help"},
+                        0,
+                        "usage: kemo-mount [--emulated DIR] [--trace FILE] [--codepage N] [-f] "
+                        "[-s] [-d]"},
+        CommandLineCase{"version", {"--version"}, 0, "kemo-mount " KEMO_VERSION_TEXT},
+        CommandLineCase{
+            "noMountPoint", {"--emulated", "REC"}, 2, "kemo-mount: no mount point given"},
+        CommandLineCase{
+            "twoMountPoints", {"MNT", "MNT"}, 2, "kemo-mount: more than one mount point given"},
+        CommandLineCase{
+            "unknownOption", {"--colour", "MNT"}, 2, "kemo-mount: unknown option '--colour'"},
+        CommandLineCase{"badCodePage",
+                        {"--codepage", "77", "MNT"},
+                        2,
+                        "kemo-mount: unsupported code page '77'"},
+        CommandLineCase{"missingFolder",
+                        {"--emulated", "REC", "/proc/kemo-no-such-folder"},
+                        1,
+                        "kemo-mount: '/proc/kemo-no-such-folder': no such folder"},
+        CommandLineCase{"missingRecorder",
+                        {"--emulated", "/proc/kemo-no-recorder", "MNT"},
+                        1,
+                        "kemo-mount: '/proc/kemo-no-recorder': no such folder"}),
+    [](const auto& test) { return std::string(test.param.what); });
 
 TEST_F(MountTest, UnmountingEndsTheProgram) {
     ASSERT_TRUE(Mount());

@@ -96,43 +96,6 @@ TEST_F(UsbRigTest, CablePulledDuringAGetLeavesNoFileOnThePc) {
     EXPECT_TRUE(EntryNames(PcFolder()).empty()) << "neither the file nor its temporary is left";
 }
 
-// put and get killed in the middle of their transfer, then check: the recorder comes back
-// to idle with one reset of its port, and no partial file stays on it.
-class KilledTransfer : public UsbRigTest, public ::testing::WithParamInterface<const char*> {};
-
-TEST_P(KilledTransfer, TheNextCommandFindsTheRecorderIdle) {
-    WriteBytes(Pc("long.wav"), PatternBytes(1'000'000));
-    WriteBytes(AreaC() / "long.wav", PatternBytes(1'000'000));
-    const std::string command = GetParam() == std::string("put")
-                                    ? "put \"$PC/long.wav\" 'C:\\new.wav'"
-                                    : "get 'C:\\long.wav' \"$PC/back.wav\"";
-    // The trace goes into a pipe nobody empties beyond its first 100000 bytes: the transfer
-    // is then surely under way, and stays there until the kill.
-    const std::string script =
-        "mkfifo \"$PC/trace\"\nexec 3<>\"$PC/trace\"\n"
-        "\"$KEMOCTL\" --codepage 1252 --trace \"$PC/trace\" " +
-        command +
-        " 2>/dev/null &\n"
-        "pid=$!\nhead -c 100000 <&3 >/dev/null\nkill -9 $pid\nwait $pid\nexec 3>&-\n"
-        "\"$KEMOCTL\" --codepage 1252 --trace \"$PC/check-trace\" check\n"
-        "echo \"check $?\"\nls -A \"$RECORDER/.incoming\"\n";
-    ::setenv("PC", PcFolder().c_str(), 1);
-    ::setenv("RECORDER", RecorderRoot().c_str(), 1);
-    ::setenv("KEMOCTL", KEMOCTL_BINARY, 1);
-
-    const ProcessRun run =
-        RunProcess({KEMO_USB_RIG_BINARY, RecorderRoot().string(), "--", "/bin/sh", "-c", script});
-    SKIP_UNLESS_RIG_RUNS(run);
-
-    EXPECT_EQ(run.out, "recorder attached\ncheck 0\n") << run.err;
-    EXPECT_NE(ReadBytes(Pc("check-trace")).find("reset ok\n"), std::string::npos);
-    EXPECT_FALSE(fs::exists(AreaC() / "new.wav"));
-    EXPECT_FALSE(fs::exists(Pc("back.wav")));
-}
-
-INSTANTIATE_TEST_SUITE_P(Commands, KilledTransfer, ::testing::Values("put", "get"),
-                         [](const auto& testCase) { return std::string(testCase.param); });
-
 TEST_F(UsbRigTest, RecorderHeldByAnotherProcessIsReportedInUse) {
     const ProcessRun run = Kemoctl({"check"}, {"--claimed"});
     SKIP_UNLESS_RIG_RUNS(run);

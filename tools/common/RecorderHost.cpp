@@ -47,7 +47,12 @@ bool RecorderHost::Start(const RecorderOptions& options, int codePage, std::ostr
         if (!PrepareEmulatedRoot(m_toolName, *options.emulatedRoot, err)) {
             return false;
         }
-        m_attached.emplace(recorder::OpenRecorderConfig(*options.emulatedRoot, codePage));
+        std::string problem;
+        m_attached.emplace(recorder::OpenRecorderConfig(*options.emulatedRoot, codePage, &problem));
+        if (!problem.empty()) {
+            // The recorder still works this time; the user learns why it will ask again.
+            err << m_toolName << ": " << problem << '\n';
+        }
     }
     if (options.traceFile) {
         m_tracePath = *options.traceFile;

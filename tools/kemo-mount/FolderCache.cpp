@@ -87,7 +87,7 @@ std::shared_ptr<const FolderContents> FolderCache::Get(const std::string& wireFo
     if (it == m_folders.end()) {
         return nullptr;
     }
-    if (!stale && Clock::now() - it->second.readAt >= kFreshFor) {
+    if (!stale && Clock::now() - it->second.readAt >= m_freshFor) {
         return nullptr;
     }
     return it->second.contents;

@@ -47,7 +47,10 @@ public:
     using Clock = std::chrono::steady_clock;
     static constexpr std::chrono::milliseconds kFreshFor{1000};
 
-    // Contents read less than kFreshFor ago, or, with stale, whatever was read last.
+    explicit FolderCache(std::chrono::milliseconds freshFor = kFreshFor) : m_freshFor(freshFor) {}
+
+    std::chrono::milliseconds FreshFor() const { return m_freshFor; }
+    // Contents read less than FreshFor ago, or, with stale, whatever was read last.
     std::shared_ptr<const FolderContents> Get(const std::string& wireFolder, bool stale) const;
     void Put(const std::string& wireFolder, std::shared_ptr<const FolderContents> contents);
     void DropAll();
@@ -57,6 +60,7 @@ private:
         std::shared_ptr<const FolderContents> contents;
         Clock::time_point readAt;
     };
+    std::chrono::milliseconds m_freshFor;
     mutable std::mutex m_mutex;
     std::map<std::string, Kept> m_folders;
 };

@@ -3,6 +3,11 @@
 
 #include <fuse.h>
 
+#include <algorithm>
+#include <string>
+#include <utility>
+#include <vector>
+
 #include "MountFileSystem.h"
 
 namespace kemo::mount {
@@ -35,12 +40,25 @@ int GetAttr(const char* path, struct stat* attributes, fuse_file_info* info) {
     return FileSystem().GetAttributes(path, *attributes, HandleOf(info));
 }
 
-int ReadDir(const char* path, void* buffer, fuse_fill_dir_t filler, off_t, fuse_file_info*,
+int ReadDir(const char* path, void* buffer, fuse_fill_dir_t filler, off_t offset, fuse_file_info*,
             fuse_readdir_flags) {
-    return FileSystem().ReadDirectory(
+    std::vector<std::pair<std::string, struct stat>> entries;
+    const int result = FileSystem().ReadDirectory(
         path, [&](const std::string& name, const struct stat& attributes) {
-            filler(buffer, name.c_str(), &attributes, 0, FUSE_FILL_DIR_PLUS);
+            entries.emplace_back(name, attributes);
         });
+    if (result != 0) {
+        return result;
+    }
+    // Each entry carries its own offset: only then does the library hand its attributes to the
+    // kernel with the directory, and ls -l needs no lookup per entry.
+    for (auto i = static_cast<std::size_t>(std::max<off_t>(offset, 0)); i < entries.size(); ++i) {
+        if (filler(buffer, entries[i].first.c_str(), &entries[i].second, static_cast<off_t>(i + 1),
+                   FUSE_FILL_DIR_PLUS) != 0) {
+            break;
+        }
+    }
+    return 0;
 }
 
 int Open(const char* path, fuse_file_info* info) {

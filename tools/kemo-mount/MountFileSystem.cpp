@@ -69,9 +69,11 @@ struct OpenFile {
     int Fd() const { return writable ? local->Fd() : copy->file->Fd(); }
 };
 
-MountFileSystem::MountFileSystem(RecorderSession& session, LocalCopies& copies)
+MountFileSystem::MountFileSystem(RecorderSession& session, LocalCopies& copies,
+                                 std::chrono::milliseconds freshFor)
     : m_session(session),
       m_copies(copies),
+      m_folders(freshFor),
       m_uid(::getuid()),
       m_gid(::getgid()),
       m_mountedAt(std::time(nullptr)) {}
@@ -163,7 +165,7 @@ int MountFileSystem::SdCardPresent(bool& present) {
     {
         const std::lock_guard lock(m_sdMutex);
         if (m_sdPresent && (m_session.Busy() ||
-                            FolderCache::Clock::now() - m_sdCheckedAt < FolderCache::kFreshFor)) {
+                            FolderCache::Clock::now() - m_sdCheckedAt < m_folders.FreshFor())) {
             present = *m_sdPresent;
             return 0;
         }

@@ -31,7 +31,9 @@ using DirectoryFiller = std::function<void(const std::string& name, const struct
 
 class MountFileSystem {
 public:
-    explicit MountFileSystem(RecorderSession& session, LocalCopies& copies);
+    // Listings count as fresh for freshFor after they were read.
+    MountFileSystem(RecorderSession& session, LocalCopies& copies,
+                    std::chrono::milliseconds freshFor = FolderCache::kFreshFor);
     ~MountFileSystem();
     MountFileSystem(const MountFileSystem&) = delete;
     MountFileSystem& operator=(const MountFileSystem&) = delete;

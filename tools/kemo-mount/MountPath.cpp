@@ -6,6 +6,7 @@
 #include "link/DeviceText.h"
 #include "link/LinkFacade.h"
 #include "link/NameShortening.h"
+#include "link/RefusedNames.h"
 #include "tools/common/DeviceArguments.h"
 
 namespace kemo::mount {
@@ -62,7 +63,7 @@ int CheckNewName(const MountPath& path) {
     if (path.root || path.IsArea()) {
         return -EEXIST;
     }
-    if (!tools::IsBareName(path.Name())) {
+    if (!tools::IsBareName(path.Name()) || IsNameRefusedByRecorder(path.Name())) {
         return -EINVAL;
     }
     if (DeviceCharacterCount(path.wireName) > kMaxDeviceNameChars) {

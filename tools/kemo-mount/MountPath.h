@@ -32,8 +32,8 @@ struct MountPath {
 int ParseMountPath(std::string_view path, MountPath& parsed);
 
 // Whether a name may be given to a new entry: 0, -ENAMETOOLONG beyond 38 characters (the
-// recorder would store it under a shorter name), -EINVAL for a name with a character no
-// device name holds.
+// recorder would store it under a shorter name), -EINVAL for a name the recorder refuses
+// (a character it does not store, a dot or space at the end).
 int CheckNewName(const MountPath& path);
 
 // Whether two wire folders name the same folder, as the recorder compares names.

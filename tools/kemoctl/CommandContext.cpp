@@ -108,8 +108,12 @@ std::optional<std::string> CommandContext::ToWireFolder(std::string_view utf8) {
 }
 
 bool CommandContext::Attach() {
+    if (m_attached) {
+        return true;
+    }
     const LinkStatus status = LinkHandshake();
     if (status == LinkStatus::Ok) {
+        m_attached = true;
         return true;
     }
     Fail(tools::AttachProblem(status));

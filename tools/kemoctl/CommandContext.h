@@ -30,9 +30,15 @@ public:
     bool Json() const { return m_json; }
     void SetJson(bool json) { m_json = json; }
     int CodePage() const { return m_codePage; }
-    // Whether put may replace another entry that its cut name lands on.
+    // --replace: a target already there is replaced (for put also an entry its cut name lands
+    // on); --skip-existing: it is kept and the others go; neither: the call is refused.
     bool ReplaceExisting() const { return m_replaceExisting; }
     void SetReplaceExisting(bool replace) { m_replaceExisting = replace; }
+    bool SkipExisting() const { return m_skipExisting; }
+    void SetSkipExisting(bool skip) { m_skipExisting = skip; }
+    // -r: folders are copied with all they hold.
+    bool Recursive() const { return m_recursive; }
+    void SetRecursive(bool recursive) { m_recursive = recursive; }
 
     // "kemoctl: COMMAND: TEXT" on stderr, unless quiet: what a script need not see.
     void Note(std::string_view text);
@@ -58,7 +64,7 @@ public:
     // The same for a folder, ending in the backslash folder requests take.
     std::optional<std::string> ToWireFolder(std::string_view utf8);
 
-    // The handshake every device command starts with; false after a failure line.
+    // The handshake every device command starts with, made once; false after a failure line.
     bool Attach();
 
 private:
@@ -71,6 +77,9 @@ private:
     bool m_quiet;
     bool m_json = false;
     bool m_replaceExisting = false;
+    bool m_skipExisting = false;
+    bool m_recursive = false;
+    bool m_attached = false;
 };
 
 using tools::Quoted;

@@ -9,7 +9,18 @@
 namespace kemo::kemoctl {
 namespace {
 
-enum class OptionId { Help, Version, Quiet, Json, Emulated, Trace, CodePage, Replace };
+enum class OptionId {
+    Help,
+    Version,
+    Quiet,
+    Json,
+    Emulated,
+    Trace,
+    CodePage,
+    Replace,
+    SkipExisting,
+    Recursive
+};
 
 struct OptionSpec {
     OptionId id;
@@ -32,7 +43,11 @@ constexpr OptionSpec kOptions[] = {
     {OptionId::Help, "--help", 'h', "", 0, "the usage, or with a command its usage"},
     {OptionId::Version, "--version", 'V', "", 0, "the version"},
     {OptionId::Replace, "--replace", 0, "", kOptionReplace,
-     "put: replace the entry the name, cut to 38 characters, lands on"},
+     "replace a file already there (for put also one its cut name lands on)"},
+    {OptionId::SkipExisting, "--skip-existing", 0, "", kOptionReplace,
+     "keep a file already there and go on with the others"},
+    {OptionId::Recursive, "--recursive", 'r', "", kOptionRecursive,
+     "copy folders with all they hold"},
 };
 
 const OptionSpec* FindLong(std::string_view name) {
@@ -102,6 +117,10 @@ public:
         if (count < m_line.command->minArguments || count > m_line.command->maxArguments) {
             m_error = "wrong number of arguments for '" + std::string(m_line.command->name) +
                       "'; usage: " + CommandUsageLine(*m_line.command);
+            return Failed();
+        }
+        if (m_line.replace && m_line.skipExisting) {
+            m_error = "options '--replace' and '--skip-existing' exclude each other";
             return Failed();
         }
         for (const OptionSpec* spec : m_commandOptions) {
@@ -198,6 +217,12 @@ private:
                 break;
             case OptionId::Replace:
                 m_line.replace = true;
+                break;
+            case OptionId::SkipExisting:
+                m_line.skipExisting = true;
+                break;
+            case OptionId::Recursive:
+                m_line.recursive = true;
                 break;
             case OptionId::Emulated:
                 m_line.emulatedRoot = value;

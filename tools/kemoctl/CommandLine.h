@@ -19,9 +19,11 @@ namespace kemo::kemoctl {
 struct CommandLine {
     bool help = false;  // the whole usage, or the command's when command is set
     bool version = false;
-    bool quiet = false;    // no progress bars and no notes
-    bool json = false;     // one JSON document on stdout
-    bool replace = false;  // put may replace the entry its cut name lands on
+    bool quiet = false;         // no progress bars and no notes
+    bool json = false;          // one JSON document on stdout
+    bool replace = false;       // put may replace the entry its cut name lands on
+    bool skipExisting = false;  // a file already there is kept, the others go
+    bool recursive = false;     // folders go with all they hold
     std::optional<std::string> emulatedRoot;
     std::optional<std::string> traceFile;
     std::optional<int> codePage;

@@ -16,8 +16,9 @@ enum CommandOption : unsigned {
     // The command reads long options of its own among its arguments: those the tool does not
     // know reach it as arguments.
     kOptionsOfItsOwn = 1u << 1,
-    // put may replace another entry that its name, cut to 38 characters, lands on.
+    // --replace and --skip-existing: what becomes of a target that is already there.
     kOptionReplace = 1u << 2,
+    kOptionRecursive = 1u << 3,  // -r: folders too
 };
 
 inline constexpr std::size_t kAnyNumber = std::numeric_limits<std::size_t>::max();

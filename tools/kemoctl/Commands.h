@@ -25,6 +25,10 @@ int PrintListing(CommandContext& context, std::string_view folder,
                  std::span<const std::uint8_t> listing, std::uint32_t count);
 int RunPut(CommandContext& context, CommandArguments arguments);
 int RunGet(CommandContext& context, CommandArguments arguments);
+// put and get of several files, or of folders with -r, into the folder the last argument
+// names, over one connection.
+int RunPutBatch(CommandContext& context, CommandArguments arguments);
+int RunGetBatch(CommandContext& context, CommandArguments arguments);
 int RunImport(CommandContext& context, CommandArguments arguments);
 int RunMkdir(CommandContext& context, CommandArguments arguments);
 int RunRmdir(CommandContext& context, CommandArguments arguments);

@@ -15,34 +15,14 @@
 
 #include "Commands.h"
 #include "ExitStatus.h"
+#include "FileTransfer.h"
 #include "ParentListing.h"
-#include "ProgressBar.h"
 #include "ScratchFolder.h"
+#include "TransferBatch.h"
 #include "link/LinkFacade.h"
 
 namespace kemo::kemoctl {
 namespace {
-
-LinkStatus ReceiveFile(CommandContext& context, const std::string& pcPath,
-                       const std::string& wirePath) {
-    LinkStatus status = LinkBeginUpload(pcPath, wirePath);
-    if (status != LinkStatus::Running) {
-        return status;
-    }
-    const std::uint64_t size = LinkUploadSize();
-    ProgressBar bar(context.Err(), context.ShowProgress(), "get");
-    std::uint64_t received = 0;
-    while (status == LinkStatus::Running) {
-        bar.Show(received, size);
-        std::uint32_t step = 0;
-        status = LinkContinueUpload(step);
-        received = std::min(size, received + step);
-    }
-    if (status == LinkStatus::Ok) {
-        bar.Show(size, size);
-    }
-    return status;
-}
 
 // get DEVICEFILE -: the file reaches standard output only once it came over whole, so a
 // failed get writes nothing there.
@@ -55,7 +35,9 @@ int GetToOutput(CommandContext& context, const std::string& devicePath,
     if (!context.Attach()) {
         return kExitFailure;
     }
-    if (const LinkStatus status = ReceiveFile(context, scratch->File().string(), wirePath);
+    std::uint64_t bytes = 0;
+    if (const LinkStatus status =
+            ReceiveFile(context, scratch->File().string(), wirePath, "get", bytes);
         status != LinkStatus::Ok) {
         return context.FailLink(devicePath, status, RecorderSubject::File);
     }
@@ -68,6 +50,11 @@ int GetToOutput(CommandContext& context, const std::string& devicePath,
 }  // namespace
 
 int RunGet(CommandContext& context, CommandArguments arguments) {
+    std::error_code error;
+    if (arguments.size() > 2 || context.Recursive() ||
+        std::filesystem::is_directory(arguments.back(), error)) {
+        return RunGetBatch(context, arguments);
+    }
     const std::string& devicePath = arguments[0];
     const std::string& pcPath = arguments[1];
     const auto wirePath = context.ToWirePath(devicePath);
@@ -76,10 +63,6 @@ int RunGet(CommandContext& context, CommandArguments arguments) {
     }
     if (pcPath == "-") {
         return GetToOutput(context, devicePath, *wirePath);
-    }
-    std::error_code error;
-    if (std::filesystem::is_directory(pcPath, error)) {
-        return context.FailAbout(pcPath, "is a folder; name the file to write");
     }
     // A device node, a pipe or a socket is no file to replace: refused before the recorder is
     // asked for anything.
@@ -108,7 +91,15 @@ int RunGet(CommandContext& context, CommandArguments arguments) {
     }
     // The entry goes back under the bytes the recorder lists it by, not a cut of them.
     ListParentFolder(*wirePath);
-    if (const LinkStatus status = ReceiveFile(context, pcPath, *wirePath);
+    if (const auto status = std::filesystem::symlink_status(pcPath, error);
+        std::filesystem::exists(status)) {
+        TransferBatch batch(context, "received");
+        if (!batch.TakeExisting(pcPath)) {
+            return batch.HasRefusals() ? batch.RefuseExisting() : batch.Finish(false);
+        }
+    }
+    std::uint64_t bytes = 0;
+    if (const LinkStatus status = ReceiveFile(context, pcPath, *wirePath, "get", bytes);
         status != LinkStatus::Ok) {
         return context.FailLink(devicePath, status, RecorderSubject::File);
     }

@@ -39,6 +39,8 @@ int RunKemoctl(std::span<const std::string> arguments, std::istream& in, std::os
                                line.quiet);
         context.SetJson(line.json);
         context.SetReplaceExisting(line.replace);
+        context.SetSkipExisting(line.skipExisting);
+        context.SetRecursive(line.recursive);
         status = line.command->run(context, line.arguments);
     }
     // A failed command has already said why; its one line stays the only one.

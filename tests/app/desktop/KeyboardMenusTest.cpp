@@ -88,6 +88,24 @@ std::vector<MenuItemHeard> HeardItems(QMenu& menu) {
     return heard;
 }
 
+// Whether a reader walking down from the window finds the open menu: Qt leaves popups out of
+// the application's children, so the menu must hang below the pane it belongs to.
+bool ReachableFromItsPane(QMenu& menu) {
+    QAccessibleInterface* target = QAccessible::queryAccessibleInterface(&menu);
+    for (QWidget* pane = menu.parentWidget(); pane != nullptr; pane = pane->parentWidget()) {
+        QAccessibleInterface* parent = QAccessible::queryAccessibleInterface(pane);
+        if (parent == nullptr) {
+            continue;
+        }
+        for (int i = 0; i < parent->childCount(); ++i) {
+            if (parent->child(i) == target) {
+                return parent->indexOfChild(target) == i;
+            }
+        }
+    }
+    return false;
+}
+
 struct Language {
     const char* label;
     int id;
@@ -173,11 +191,13 @@ TEST_P(KeyboardMenusTest, ShiftF10AndTheMenuKeyOpenTheFocusedPanesMenuThatAScree
              {QKeyCombination(Qt::SHIFT, Qt::Key_F10), QKeyCombination(Qt::Key_Menu)}) {
             std::vector<MenuItemHeard> heard;
             std::vector<MenuItemHeard> actions;
+            bool reachable = false;
             const bool opened = WithPopup(
                 [&] { QTest::keyClick(pane.view, key.key(), key.keyboardModifiers()); },
                 [&](QMenu& menu) {
                     ExpectUniqueMnemonics(menu.actions(), QString::fromLatin1(pane.label));
                     heard = HeardItems(menu);
+                    reachable = ReachableFromItsPane(menu);
                     for (QAction* action : menu.actions()) {
                         if (!action->isSeparator()) {
                             // A reader says the caption without its marker, "(D)" included.
@@ -187,6 +207,7 @@ TEST_P(KeyboardMenusTest, ShiftF10AndTheMenuKeyOpenTheFocusedPanesMenuThatAScree
                     }
                 });
             ASSERT_TRUE(opened) << pane.label << " " << QKeySequence(key).toString().toStdString();
+            EXPECT_TRUE(reachable) << pane.label << ": a reader walking the tree finds the menu";
             ASSERT_EQ(heard.size(), actions.size()) << pane.label;
             ASSERT_FALSE(heard.empty()) << pane.label;
             for (std::size_t i = 0; i < heard.size(); ++i) {

@@ -17,8 +17,9 @@
 namespace kemo::app::test {
 namespace {
 
-const char* const kPictures[] = {"rename", "folder-new", "delete",   "folder-up", "download",
-                                 "upload", "sdcard",     "firmware", "connect",   "connect-off"};
+const char* const kPictures[] = {"rename",   "folder-new",  "delete", "folder-up",
+                                 "download", "upload",      "sdcard", "firmware",
+                                 "connect",  "connect-off", "import"};
 
 double Luminance(QRgb colour) {
     return (0.2126 * qRed(colour) + 0.7152 * qGreen(colour) + 0.0722 * qBlue(colour)) / 255.0;

@@ -21,7 +21,8 @@ constexpr int kEnglish = 1033;
 
 class WindowMemoryTest : public DesktopTest {
 protected:
-    QSplitter& Rows() const { return *qobject_cast<QSplitter*>(Frame().centralWidget()); }
+    // The splitter that holds the two rows (the import bar may sit above it).
+    QSplitter& Rows() const { return *qobject_cast<QSplitter*>(Frame().PcRow()->parentWidget()); }
     QSplitter& Columns(QWidget* row) const { return *qobject_cast<QSplitter*>(row); }
     static QRect Available() { return QGuiApplication::primaryScreen()->availableGeometry(); }
 };

@@ -317,6 +317,15 @@ TEST_P(QuitWhileBusyTest, YesStopsAfterTheFileInProgressAndCloses) {
     EXPECT_EQ(m_boxes, std::vector<Box>{Question()});
     EXPECT_EQ(m_boxes[0].caption, QString::fromUtf8(GetParam().caption));
     EXPECT_TRUE(Frame().isVisible()) << "open until the file in progress is complete";
+    // The progress window says so at once, with the time the file still takes once known.
+    ASSERT_TRUE(Frame().m_pProgressDlg);
+    const QString note = Frame().m_pProgressDlg->CancelNote();
+    const QString soon =
+        T("ETC", "IDS_QUITS_AFTER_THIS_FILE_IN").section(QStringLiteral("%1"), 0, 0);
+    EXPECT_TRUE(note == T("ETC", "IDS_QUITS_AFTER_THIS_FILE") || note.startsWith(soon))
+        << note.toStdString();
+    EXPECT_FALSE(Frame().m_pProgressDlg->CancelEnabled());
+    EXPECT_EQ(Frame().m_pProgressDlg->CancelText(), T("ETC", "IDS_STOPPING"));
     ASSERT_TRUE(TickUntilIdle(5000));
 
     EXPECT_TRUE(HoldsBytes(AreaC() / "one.bin", m_one));

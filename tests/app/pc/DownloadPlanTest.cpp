@@ -58,6 +58,8 @@ TEST_F(DownloadPlanTest, AFolderGoesWithItsTreeParentsFirstAndLeavesOutEmptyFile
     WriteBytes(m_root.Path() / "album/a.bin", std::string(3000, 'a'));
     WriteBytes(m_root.Path() / "album/sub/b.bin", std::string(2047, 'b'));
     WriteBytes(m_root.Path() / "album/sub/empty.txt", "");
+    WriteBytes(m_root.Path() / "album/snow\u2603/c.bin", "c");
+    WriteBytes(m_root.Path() / "album/sub/snow\u2603.bin", "d");
     fs::create_directories(m_root.Path() / "album/none");
     fs::create_symlink(m_root.Path() / "album/a.bin", m_root.Path() / "album/sub/link.bin");
     fs::create_directory_symlink(m_root.Path() / "album", m_root.Path() / "shortcut");
@@ -66,7 +68,6 @@ TEST_F(DownloadPlanTest, AFolderGoesWithItsTreeParentsFirstAndLeavesOutEmptyFile
         PlanFolderDownload({Pc("album"), Pc("shortcut")}, QStringLiteral("D:\\VOICE\\2007"), Pc());
 
     EXPECT_TRUE(plan.fits);
-    EXPECT_TRUE(plan.unsendable.isEmpty());
     EXPECT_EQ(
         Strings(plan.folders),
         (std::vector<std::string>{"D:\\VOICE", "D:\\VOICE\\2007", "D:\\VOICE\\2007\\album",
@@ -75,9 +76,12 @@ TEST_F(DownloadPlanTest, AFolderGoesWithItsTreeParentsFirstAndLeavesOutEmptyFile
               (std::vector<Sent>{{"album/sub/b.bin", "D:\\VOICE\\2007\\album\\sub\\b.bin", 2047},
                                  {"album/a.bin", "D:\\VOICE\\2007\\album\\a.bin", 3000}}));
     EXPECT_EQ(plan.bytes, 5047u);
-    EXPECT_EQ(plan.kilobytes, 3u) << "each file's size is rounded down before they are added";
+    EXPECT_EQ(plan.kilobytes, 5u) << "each file's size is rounded up before they are added";
     EXPECT_EQ(Strings(plan.empty), std::vector<std::string>{"album/sub/empty.txt"});
     EXPECT_EQ(Strings(plan.links), (std::vector<std::string>{"shortcut", "album/sub/link.bin"}));
+    EXPECT_EQ(Strings(plan.unstorable),
+              (std::vector<std::string>{"album/snow\u2603", "album/sub/snow\u2603.bin"}))
+        << "a folder goes with what it holds";
 }
 
 TEST_F(DownloadPlanTest, AFolderTreeBeyondTheQueuesDoesNotFit) {
@@ -100,17 +104,20 @@ TEST_F(DownloadPlanTest, SelectedFilesGoIntoTheTargetFolderAndFoldersAmongThemSt
     EXPECT_EQ(Strings(plan.folders), std::vector<std::string>{"C:\\VOICE"});
     EXPECT_EQ(SentOf(plan), (std::vector<Sent>{{"one.wav", "C:\\VOICE\\one.wav", 1024},
                                                {"two.wav", "C:\\VOICE\\two.wav", 1023}}));
-    EXPECT_EQ(plan.kilobytes, 1u);
+    EXPECT_EQ(plan.kilobytes, 2u) << "each file takes whole kilobytes";
     EXPECT_EQ(Strings(plan.empty), std::vector<std::string>{"zero.wav"});
-    EXPECT_TRUE(plan.unsendable.isEmpty());
+    EXPECT_TRUE(plan.unstorable.isEmpty());
 }
 
-TEST_F(DownloadPlanTest, AFileNameTheRecorderCannotHoldStopsThePlan) {
+TEST_F(DownloadPlanTest, AFileNameTheRecorderCannotHoldIsLeftOutAndTheRestGoes) {
     WriteBytes(m_root.Path() / "a.wav", "a");
     WriteBytes(m_root.Path() / "snow\u2603.wav", "b");
-    const DownloadPlan plan =
-        PlanFileDownload({Pc("a.wav"), Pc("snow\u2603.wav")}, QStringLiteral("C:\\VOICE"));
-    EXPECT_EQ(plan.unsendable, QStringLiteral("snow\u2603.wav"));
+    WriteBytes(m_root.Path() / "c.wav", "c");
+    const DownloadPlan plan = PlanFileDownload({Pc("a.wav"), Pc("snow\u2603.wav"), Pc("c.wav")},
+                                               QStringLiteral("C:\\VOICE"));
+    EXPECT_EQ(SentOf(plan), (std::vector<Sent>{{"a.wav", "C:\\VOICE\\a.wav", 1},
+                                               {"c.wav", "C:\\VOICE\\c.wav", 1}}));
+    EXPECT_EQ(Strings(plan.unstorable), std::vector<std::string>{"snow\u2603.wav"});
 }
 
 TEST(DownloadTargetTest, TheFoldersOfATargetPathBelowItsDrive) {

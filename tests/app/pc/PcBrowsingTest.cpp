@@ -4,6 +4,8 @@
 
 #include <unistd.h>
 
+#include <fstream>
+
 #include <QApplication>
 #include <QDir>
 #include <QHeaderView>
@@ -132,6 +134,17 @@ TEST_F(PcBrowsingTest, SizeIsEmptyForNoBytesAndTheDateHasSecondsAfterTwoBlanks) 
     EXPECT_EQ(Cell("one.wav", 1), FormatSize(1));
     EXPECT_EQ(Cell("b", 1), QString());
     EXPECT_EQ(Cell("B.TXT", 3), QStringLiteral("2004-03-05  07:08:09"));
+}
+
+TEST_F(PcBrowsingTest, AFileOfFiveGigabytesShowsItsSizeInTheListAndTheStrip) {
+    // Sparse: it takes no room on the disk.
+    { std::ofstream(Pc("huge.bin"), std::ios::binary); }
+    fs::resize_file(Pc("huge.bin"), 5ull << 30);
+    Doc().ReadPcFolder(Q(Pc()));
+    EXPECT_EQ(Cell("huge.bin", 1), QStringLiteral("5.0 GB"));
+    ASSERT_NO_FATAL_FAILURE(Select({"huge.bin"}));
+    EXPECT_TRUE(List().StatusText().contains(QStringLiteral("5.0 GB")))
+        << List().StatusText().toStdString();
 }
 
 TEST_F(PcBrowsingTest, DoubleClickOpensAFolderInListAndTree) {

@@ -97,12 +97,34 @@ TEST_F(PcFileDownloadTest, ThreeFilesOf300BytesAreSentThoughTheyRoundDownToZeroK
     }
 }
 
-TEST_F(PcFileDownloadTest, ASelectionOfEmptyFilesOnlyHasNothingToSendAndIsRefused) {
+TEST_F(PcFileDownloadTest, ASelectionOfEmptyFilesOnlySaysTheRecorderTakesNoEmptyFile) {
     MakeFiles(2, 0);
     ASSERT_NO_FATAL_FAILURE(StartWith(0));
     ASSERT_NO_FATAL_FAILURE(SelectAllFiles(2));
     Download();
-    ExpectRefused("IDS_DATA_SIZE_ERRROR", "IDS_MSG_DOWNLOAD_0_SIZE");
+    EXPECT_EQ(m_boxes, (std::vector<Box>{{Named("MESSAGE_CAPTION", "IDS_NOT_SENT"),
+                                          Named("LOADSTRING", "IDS_MSG_SKIPPED_EMPTY_FILES") +
+                                              QStringLiteral("\nf0.bin\nf1.bin"),
+                                          BoxIcon::Information}}))
+        << "not that they are smaller than a kilobyte";
+    EXPECT_FALSE(Frame().TimerActive()) << "nothing was started";
+    EXPECT_EQ(EntryNames(AreaD() / "VOICE"), m_before);
+}
+
+TEST_F(PcFileDownloadTest, ANameTheRecorderCannotHoldIsLeftOutAndNamedTheRestGoes) {
+    WriteBytes(Pc("a.bin"), PatternBytes(2000, 1));
+    WriteBytes(Pc("snow\u2603.bin"), PatternBytes(2000, 2));
+    ASSERT_NO_FATAL_FAILURE(StartWith(0));  // English: code page 1252 has no snowman
+    Doc().ReadPcFolder(Q(Pc()));
+    ASSERT_NO_FATAL_FAILURE(Select({"a.bin", "snow\u2603.bin"}));
+    Download();
+    ASSERT_TRUE(RunScheduler());
+    EXPECT_EQ(m_boxes, (std::vector<Box>{{Named("MESSAGE_CAPTION", "IDS_NOT_SENT"),
+                                          Named("LOADSTRING", "IDS_MSG_SKIPPED_UNSTORABLE") +
+                                              QStringLiteral("\nsnow\u2603.bin"),
+                                          BoxIcon::Information}}));
+    EXPECT_EQ(EntryNames(AreaD() / "VOICE"), (Names{"a.bin"}));
+    EXPECT_TRUE(HoldsBytes(AreaD() / "VOICE" / "a.bin", PatternBytes(2000, 1)));
 }
 
 TEST_F(PcFileDownloadTest, SevenFilesInto250EntriesAreTooMany) {
@@ -140,8 +162,8 @@ TEST_F(PcFileDownloadTest, AKilobyteSumEqualToTheFreeSpacePasses) {
     ASSERT_NO_FATAL_FAILURE(StartWith(0, "[Storage]\nSdCardTotalBytes=65536\n"));
     const std::uint64_t free = FreeKilobytesOfD();
     ASSERT_GT(free, 1u);
-    // Sizes round down per file: 1023 bytes more changes no sum.
-    WriteBytes(Pc("f0.bin"), PatternBytes((free - 1) * 1024 + 1023, 0));
+    // Sizes round up per file: a byte past a kilobyte takes the next one.
+    WriteBytes(Pc("f0.bin"), PatternBytes((free - 2) * 1024 + 1, 0));
     WriteBytes(Pc("f1.bin"), PatternBytes(1024, 1));
     ASSERT_NO_FATAL_FAILURE(SelectAllFiles(2));
     Download();
@@ -155,6 +177,16 @@ TEST_F(PcFileDownloadTest, OneKilobyteMoreThanTheFreeSpaceIsRefused) {
     const std::uint64_t free = FreeKilobytesOfD();
     WriteBytes(Pc("f0.bin"), PatternBytes(free * 1024, 0));
     WriteBytes(Pc("f1.bin"), PatternBytes(1024, 1));
+    ASSERT_NO_FATAL_FAILURE(SelectAllFiles(2));
+    Download();
+    ExpectRefused("IDS_DATA_SIZE_ERRROR", "IDS_MSG_DOWNLOAD_SIZE");
+}
+
+TEST_F(PcFileDownloadTest, AFewBytesMoreThanTheFreeSpaceAreRefusedBeforeAnythingIsSent) {
+    ASSERT_NO_FATAL_FAILURE(StartWith(0, "[Storage]\nSdCardTotalBytes=65536\n"));
+    const std::uint64_t free = FreeKilobytesOfD();
+    WriteBytes(Pc("f0.bin"), PatternBytes(free * 1024, 0));
+    WriteBytes(Pc("f1.bin"), PatternBytes(300, 1));
     ASSERT_NO_FATAL_FAILURE(SelectAllFiles(2));
     Download();
     ExpectRefused("IDS_DATA_SIZE_ERRROR", "IDS_MSG_DOWNLOAD_SIZE");

@@ -12,12 +12,16 @@
 #include <QTreeWidget>
 #include <QUrl>
 
+#include <fstream>
+#include <iterator>
+#include <map>
 #include <memory>
 
 #include "ShellHarness.h"
 #include "app/frame/MainFrame.h"
 #include "app/frame/ZLDDoc.h"
 #include "app/lists/DragAndDrop.h"
+#include "app/startup/DragOut.h"
 #include "app/startup/ZLDApp.h"
 #include "devicepane/DeviceListView.h"
 #include "devicepane/DeviceTreeView.h"
@@ -230,13 +234,14 @@ TEST_F(DragAndDropTest, DeviceFileDroppedOnThePcListArrivesByteForByte) {
     Frame().DeviceListView()->SelectByName(QStringLiteral("memo.wav"));
     const auto mime = DragFrom(DeviceList());
     ASSERT_NE(mime, nullptr);
-    EXPECT_FALSE(mime->hasUrls()) << "a recorder file is no PC file another program could open";
 
     ASSERT_TRUE(Drop(PcList(), *mime, EmptySpace(PcList())));
     ASSERT_TRUE(RunScheduler());
     EXPECT_TRUE(HoldsBytes(Pc("memo.wav"), memo));
     EXPECT_FALSE(fs::exists(Pc("other.wav")));
     EXPECT_TRUE(Boxes().empty());
+    EXPECT_EQ(Frame().findChild<DragOutFolders*>()->Count(), 0)
+        << "a drop inside KEMO uploads once, into the folder under the pointer";
 
     // Onto a folder row: into that folder, which the PC side then shows.
     ASSERT_TRUE(Drop(PcList(), *mime, RowOf(PcList(), QStringLiteral("inbox"))));
@@ -268,6 +273,90 @@ TEST_F(DragAndDropTest, DeviceFileDroppedOnAPcTreeNodeArrivesInThatFolder) {
     EXPECT_TRUE(HoldsBytes(Pc("inbox/memo.wav"), memo));
     EXPECT_FALSE(fs::exists(Pc("memo.wav")));
     EXPECT_TRUE(Boxes().empty());
+}
+
+// XDG_RUNTIME_DIR names the folder while alive.
+class ScopedRuntimeFolder {
+public:
+    explicit ScopedRuntimeFolder(const fs::path& folder) : m_previous(qgetenv("XDG_RUNTIME_DIR")) {
+        qputenv("XDG_RUNTIME_DIR", QByteArray::fromStdString(folder.string()));
+    }
+    ~ScopedRuntimeFolder() {
+        if (m_previous.isEmpty()) {
+            qunsetenv("XDG_RUNTIME_DIR");
+        } else {
+            qputenv("XDG_RUNTIME_DIR", m_previous);
+        }
+    }
+    ScopedRuntimeFolder(const ScopedRuntimeFolder&) = delete;
+    ScopedRuntimeFolder& operator=(const ScopedRuntimeFolder&) = delete;
+
+private:
+    QByteArray m_previous;
+};
+
+// What a file manager that takes only text/uri-list gets: the files, as it asks at the drop.
+std::map<std::string, std::string> FilesOfUris(const QMimeData& mime) {
+    std::map<std::string, std::string> files;
+    for (const QUrl& url : mime.urls()) {
+        const fs::path path = url.toLocalFile().toStdString();
+        std::ifstream in(path, std::ios::binary);
+        files[path.filename().string()] = std::string(std::istreambuf_iterator<char>(in), {});
+    }
+    return files;
+}
+
+fs::path FolderOfFirstUri(const QMimeData& mime) {
+    const QList<QUrl> urls = mime.urls();
+    return urls.isEmpty() ? fs::path()
+                          : fs::path(urls.front().toLocalFile().toStdString()).parent_path();
+}
+
+TEST_F(DragAndDropTest, RecorderFilesDraggedOutArriveByteForByteForAProgramTakingOnlyUriLists) {
+    const std::string memo = PatternBytes(120'000, 21);
+    const std::string song = PatternBytes(70'000, 22);
+    WriteBytes(AreaC() / "memo.wav", memo);
+    WriteBytes(AreaC() / "song.mp3", song);
+    WriteBytes(AreaC() / "other.wav", "stays on the recorder");
+    const fs::path runtime = Root() / "runtime";
+    fs::create_directories(runtime);
+    fs::permissions(runtime, fs::perms::owner_all);
+    ASSERT_NO_FATAL_FAILURE(Start());
+    const ScopedRuntimeFolder xdg(runtime);
+    ShowPcFolder();
+    const QString pcShown = App().Document()->GetPcPath();
+    Frame().DeviceListView()->SelectByName(QStringLiteral("memo.wav"));
+    Frame().DeviceListView()->SelectByName(QStringLiteral("song.mp3"));
+    auto mime = DragFrom(DeviceList());
+    ASSERT_NE(mime, nullptr);
+    ASSERT_TRUE(mime->hasUrls()) << "the drag offers files to any program";
+
+    const auto files = FilesOfUris(*mime);
+    EXPECT_EQ(files, (std::map<std::string, std::string>{{"memo.wav", memo}, {"song.mp3", song}}));
+    const fs::path folder = FolderOfFirstUri(*mime);
+    EXPECT_EQ(folder.parent_path(), runtime);
+    EXPECT_EQ(fs::status(folder).permissions() & fs::perms::all, fs::perms::owner_all);
+    EXPECT_EQ(FilesOfUris(*mime), files) << "asked again, the same files, uploaded once";
+    EXPECT_TRUE(Boxes().empty());
+    EXPECT_EQ(App().Document()->GetPcPath(), pcShown) << "the PC side stays where it was";
+    EXPECT_EQ(EntryNames(Root() / "pc"), Names{}) << "nothing arrives in the PC folder shown";
+    EXPECT_EQ(Frame().m_bIdle, 1);
+
+    // The drag is over; the target may still be copying, so the folder stays until the next
+    // drag out uploads, and that one's goes when KEMO ends.
+    mime.reset();
+    EXPECT_TRUE(fs::exists(folder / "memo.wav"));
+    Frame().DeviceListView()->DetailsView()->clearSelection();
+    Frame().DeviceListView()->SelectByName(QStringLiteral("other.wav"));
+    const auto next = DragFrom(DeviceList());
+    ASSERT_NE(next, nullptr);
+    EXPECT_EQ(FilesOfUris(*next),
+              (std::map<std::string, std::string>{{"other.wav", "stays on the recorder"}}));
+    EXPECT_FALSE(fs::exists(folder));
+    const fs::path nextFolder = FolderOfFirstUri(*next);
+    delete Frame().findChild<DragOutFolders*>();  // as the frame's end takes it along
+    EXPECT_FALSE(fs::exists(nextFolder));
+    EXPECT_EQ(EntryNames(runtime), Names{});
 }
 
 TEST_F(DragAndDropTest, DeviceFolderCannotBeDragged) {

@@ -13,7 +13,7 @@ namespace {
 
 TEST(FormatSize, TruncatesToTheUnitAndOneUnroundedDecimal) {
     const struct {
-        std::uint32_t bytes;
+        std::uint64_t bytes;
         const char* text;
     } rows[] = {
         {0, "0 byte"},
@@ -25,6 +25,8 @@ TEST(FormatSize, TruncatesToTheUnitAndOneUnroundedDecimal) {
         {1073741823, "1023.9 MB"},
         {1073741824, "1.0 GB"},
         {4294967295u, "3.9 GB"},
+        {5ull << 30, "5.0 GB"},
+        {(1ull << 40) + (1ull << 29), "1024.5 GB"},
     };
     for (const auto& row : rows) {
         EXPECT_EQ(FormatSize(row.bytes), QLatin1String(row.text)) << row.bytes;

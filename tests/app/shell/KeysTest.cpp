@@ -85,6 +85,7 @@ TEST_F(KeysTest, MenusShowTheirKeys) {
         {"View/ID_VIEW_HIDDEN_FILES", {QStringLiteral("Ctrl+H")}},
         {"View/ID_REFRESH_LIST", {QStringLiteral("F5")}},
         {"KEMO DEVICE/IDM_CHECK_CONNECT", {QStringLiteral("F9")}},
+        {"KEMO TRANSFER/ID_IMPORT_RECORDINGS", {QStringLiteral("Ctrl+I")}},
     };
     EXPECT_EQ(MenuShortcuts(Frame().menuBar()), expected);
 }

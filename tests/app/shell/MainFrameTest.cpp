@@ -79,8 +79,15 @@ TEST_F(MainFrameTest, MenusShowTheCatalogTextsInTheirPlaces) {
     EXPECT_EQ(Captions(deviceSort->actions()),
               (Texts{"View/ID_SORT_NAME_DTE", "View/ID_SORT_SIZE_DTE", "View/ID_SORT_KIND_DTE"}));
 
-    EXPECT_EQ(Captions(top[2]->menu()->actions()),
-              (Texts{"KEMO TRANSFER/ID_FILE_DOWNLOAD", "KEMO TRANSFER/ID_FILE_UPLOAD"}));
+    const QList<QAction*> transfer = top[2]->menu()->actions();
+    EXPECT_EQ(Captions(transfer),
+              (Texts{"KEMO TRANSFER/ID_FILE_DOWNLOAD", "KEMO TRANSFER/ID_FILE_UPLOAD", "-",
+                     "KEMO TRANSFER/ID_IMPORT_RECORDINGS", "KEMO TRANSFER/ID_IMPORT_ON_PLUG"}));
+    QMenu* onPlug = SubMenu(transfer, 4);
+    ASSERT_NE(onPlug, nullptr) << "what a recorder plugged in starts is submenu 4";
+    EXPECT_EQ(Captions(onPlug->actions()), (Texts{"KEMO TRANSFER/ID_IMPORT_ON_PLUG_NOTHING",
+                                                  "KEMO TRANSFER/ID_IMPORT_ON_PLUG_ASK",
+                                                  "KEMO TRANSFER/ID_IMPORT_ON_PLUG_AT_ONCE"}));
     EXPECT_EQ(Captions(top[3]->menu()->actions()),
               (Texts{"KEMO DEVICE/IDM_CHECK_CONNECT", "-", "KEMO DEVICE/IDM_INIT_SYSTEM",
                      "KEMO DEVICE/IDM_INIT_SDCARD", "KEMO DEVICE/IDM_FIRMWARE_UPDATE"}));
@@ -103,6 +110,7 @@ TEST_F(MainFrameTest, EachCommandCarriesTheTextOfItsKey) {
         {cmd::kInitSdCard, "TOOLBAR/IDM_INIT_SDCARD"},
         {cmd::kFirmwareUpdate, "TOOLBAR/IDM_FIRMWARE_UPDATE"},
         {cmd::kCheckConnection, "TOOLBAR/IDM_CHECK_CONNECT"},
+        {cmd::kImportRecordings, "TOOLBAR/ID_IMPORT_RECORDINGS"},
         {cmd::kAppExit, "FILE/ID_APP_EXIT"},
         {cmd::kViewLargeIconPc, "View/ID_VIEW_LARGEICON_PC"},
         {cmd::kViewDetailsPc, "View/ID_VIEW_DETAILS_PC"},
@@ -124,11 +132,12 @@ TEST_F(MainFrameTest, ToolbarHasLargeButtonsWithIconsAndCatalogCaptions) {
     ASSERT_NO_FATAL_FAILURE(Start());
     auto* toolBar = Frame().findChild<QToolBar*>(QStringLiteral("MainToolBar"));
     ASSERT_NE(toolBar, nullptr);
-    EXPECT_EQ(Captions(toolBar->actions()),
-              (Texts{"TOOLBAR/ID_FILE_RENAME", "TOOLBAR/ID_FOLDER_NEW", "TOOLBAR/ID_FILE_DELETE",
-                     "-", "TOOLBAR/ID_FOLDER_PREV", "-", "TOOLBAR/ID_FILE_DOWNLOAD",
-                     "TOOLBAR/ID_FILE_UPLOAD", "-", "TOOLBAR/IDM_INIT_SDCARD",
-                     "TOOLBAR/IDM_FIRMWARE_UPDATE", "TOOLBAR/IDM_CHECK_CONNECT"}));
+    EXPECT_EQ(
+        Captions(toolBar->actions()),
+        (Texts{"TOOLBAR/ID_FILE_RENAME", "TOOLBAR/ID_FOLDER_NEW", "TOOLBAR/ID_FILE_DELETE", "-",
+               "TOOLBAR/ID_FOLDER_PREV", "-", "TOOLBAR/ID_FILE_DOWNLOAD", "TOOLBAR/ID_FILE_UPLOAD",
+               "-", "TOOLBAR/IDM_INIT_SDCARD", "TOOLBAR/IDM_FIRMWARE_UPDATE",
+               "TOOLBAR/IDM_CHECK_CONNECT", "-", "TOOLBAR/ID_IMPORT_RECORDINGS"}));
     EXPECT_EQ(toolBar->iconSize(), QSize(32, 32));
     toolBar->layout()->activate();
     int buttons = 0;
@@ -145,7 +154,7 @@ TEST_F(MainFrameTest, ToolbarHasLargeButtonsWithIconsAndCatalogCaptions) {
         EXPECT_FALSE(action->icon().isNull()) << caption;
         EXPECT_FALSE(action->icon().pixmap(QSize(32, 32)).isNull()) << caption;
     }
-    EXPECT_EQ(buttons, 9);
+    EXPECT_EQ(buttons, 10);
 }
 
 TEST_F(MainFrameTest, StateWindowStartsWithZeroKilobytesInEachSizePane) {

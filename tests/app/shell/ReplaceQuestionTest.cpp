@@ -171,20 +171,66 @@ TEST_F(ReplaceQuestionTest, ALongNameIsAskedAboutTheEntryOfItsCutName) {
     EXPECT_EQ(EntryNames(AreaC()), (std::vector<std::string>{cut}));
 }
 
-TEST_F(ReplaceQuestionTest, TwoFilesOfABatchThatMeetOnOneCutNameAreAskedAbout) {
-    const std::string cut = std::string(34, 'g') + ".wav";
-    const std::string first = PatternBytes(6'000, 6);
-    WriteBytes(Pc(std::string(40, 'g') + ".wav"), first);
-    WriteBytes(Pc(std::string(45, 'g') + ".wav"), PatternBytes(7'000, 7));
-    ASSERT_NO_FATAL_FAILURE(Start());
-    AnswerBoxes({BoxAnswer::Skip});
+// Two files of one download whose names the recorder cuts to one: asked about as what it is,
+// before anything is sent, and neither is lost unless the user says so.
+struct SameNameRow {
+    const char* name;
+    BoxAnswer answer;
+    int kept;  // 1 the first file holds the name, 2 the second, 0 nothing was sent
+    bool secondNamedAtTheEnd;
+};
 
-    ASSERT_NO_FATAL_FAILURE(Download({QString::fromStdString(std::string(40, 'g') + ".wav"),
-                                      QString::fromStdString(std::string(45, 'g') + ".wav")}));
-    EXPECT_EQ(Boxes(), std::vector<Box>{ReplaceBox(cut.c_str())})
-        << "the second would replace the first";
-    EXPECT_TRUE(HoldsBytes(AreaC() / cut, first));
+void PrintTo(const SameNameRow& row, std::ostream* out) {
+    *out << row.name;
 }
+
+class SameNameTest : public ReplaceQuestionTest,
+                     public ::testing::WithParamInterface<SameNameRow> {};
+
+TEST_P(SameNameTest, TheQuestionNamesBothFilesAndTheOneNameTheyWouldHave) {
+    const SameNameRow& row = GetParam();
+    const std::string firstName = "Interview_with_the_mayor_2026-12-18_part1.wav";
+    const std::string secondName = "Interview_with_the_mayor_2026-12-18_part2.wav";
+    const std::string cut = "Interview_with_the_mayor_2026-12-1.wav";
+    const std::string first = PatternBytes(6'000, 6);
+    const std::string second = PatternBytes(7'000, 7);
+    WriteBytes(Pc(firstName), first);
+    WriteBytes(Pc(secondName), second);
+    ASSERT_NO_FATAL_FAILURE(Start());
+    AnswerBoxes({row.answer});
+
+    ASSERT_NO_FATAL_FAILURE(
+        Download({QString::fromStdString(firstName), QString::fromStdString(secondName)}));
+
+    const Box question{QStringLiteral("MESSAGE_CAPTION/IDS_ONE_NAME_ON_RECORDER"),
+                       QStringLiteral("ETC/IDS_TWO_FILES_ONE_NAME\n'%1'\n'%2'\n\n"
+                                      "ETC/IDS_NAME_ON_RECORDER '%3'\n\n"
+                                      "ETC/IDS_REPLACE_OR_SKIP_SAME_NAME")
+                           .arg(QString::fromStdString(firstName),
+                                QString::fromStdString(secondName), QString::fromStdString(cut)),
+                       BoxIcon::Question, BoxButtons::ReplaceSkip};
+    std::vector<Box> expected{question};
+    if (row.secondNamedAtTheEnd) {
+        expected.push_back({QStringLiteral("MESSAGE_CAPTION/IDS_NOT_SENT"),
+                            QStringLiteral("LOADSTRING/IDS_MSG_SKIPPED_SAME_NAME\n") +
+                                QString::fromStdString(secondName),
+                            BoxIcon::Information});
+    }
+    EXPECT_EQ(Boxes(), expected);
+    if (row.kept == 0) {
+        EXPECT_EQ(EntryNames(AreaC()), std::vector<std::string>{}) << "nothing was sent";
+    } else {
+        EXPECT_EQ(EntryNames(AreaC()), std::vector<std::string>{cut});
+        EXPECT_TRUE(HoldsBytes(AreaC() / cut, row.kept == 1 ? first : second));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Answers, SameNameTest,
+    ::testing::Values(SameNameRow{"SkipKeepsTheFirstAndNamesTheSecond", BoxAnswer::Skip, 1, true},
+                      SameNameRow{"ReplaceLetsTheSecondTakeTheName", BoxAnswer::Replace, 2, false},
+                      SameNameRow{"CancelSendsNothing", BoxAnswer::Cancel, 0, false}),
+    [](const ::testing::TestParamInfo<SameNameRow>& row) { return row.param.name; });
 
 TEST_F(ReplaceQuestionTest, NewFilesAreSentWithoutAQuestion) {
     const std::string fresh = PatternBytes(5'000, 8);

@@ -1,5 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The language file: which file a system language reads, and what a lookup returns.
+#include <sys/stat.h>
+
 #include <QDir>
 
 #include "ShellHarness.h"
@@ -72,6 +74,20 @@ TEST(LanguageFile, WithNoFileAnywhereEveryTextIsTheFallback) {
     EXPECT_EQ(app.Catalog().Path(), wd.Path() / kDef) << "the path names the default file";
     EXPECT_EQ(app.LookupText("MENU", "IDS_FILE"), "NotFoundText");
     EXPECT_EQ(Text("MESSAGE_CAPTION", "IDS_DELETE"), QStringLiteral("NotFoundText"));
+}
+
+TEST(LanguageFile, APipeInPlaceOfTheFileIsSkippedAndTheNextPlaceRead) {
+    TempFolder wd;
+    TempFolder installed;
+    ASSERT_EQ(::mkfifo((wd.Path() / kKor).c_str(), 0600), 0);
+    WriteMarkedFile(installed.Path(), kKor);
+    TextCatalog catalog;
+    catalog.ChooseLanguage(1042);
+
+    catalog.ResolveLanguageFile(wd.Path(), installed.Path());
+
+    EXPECT_EQ(catalog.Path(), installed.Path() / kKor);
+    EXPECT_EQ(catalog.LookupText("MENU", "IDS_FILE"), kKor);
 }
 
 // Lookups in one file of the working directory, read by the default language.

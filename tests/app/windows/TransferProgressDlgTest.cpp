@@ -278,6 +278,84 @@ TEST_F(ProgressTest, CancelSaysTheBatchStopsAfterTheFileInProgress) {
     EXPECT_TRUE(dlg.isVisible());
 }
 
+// Cancel pressed, or the program told to quit, 60 % into a file of 1,024,000 bytes moving at
+// 100 KB a second: the window says at once when the batch stops, and the button that it was
+// taken.
+struct StopCase {
+    const char* name;
+    bool quitting;
+    const char* soonKey;  // the note while no speed is known yet
+    const char* inKey;    // the note with the time the file still takes
+};
+
+void PrintTo(const StopCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class ProgressStopTest : public ProgressTest, public ::testing::WithParamInterface<StopCase> {};
+
+TEST_P(ProgressStopTest, SaysAtOnceThatTheBatchStopsAfterTheFileAndHowSoon) {
+    const StopCase& c = GetParam();
+    testing::ScopedTexts texts({
+        {"ETC/IDS_STOPS_AFTER_THIS_FILE", QStringLiteral("Stops after this file.")},
+        {"ETC/IDS_STOPS_AFTER_THIS_FILE_IN", QStringLiteral("Stops after this file, in %1.")},
+        {"ETC/IDS_QUITS_AFTER_THIS_FILE", QStringLiteral("Quits after this file.")},
+        {"ETC/IDS_QUITS_AFTER_THIS_FILE_IN", QStringLiteral("Quits after this file, in %1.")},
+        {"ETC/IDS_STOPPING", QStringLiteral("Stopping...")},
+    });
+    platform::ScopedVirtualClock clock;
+    CTransferProgressDlg dlg(CTransferProgressDlg::Download, true, &frame);
+    dlg.show();
+    // A first file of 500,000 bytes is done; the second, of 1,024,000, has just begun.
+    dlg.SetTotal(1'524'000);
+    dlg.AddDone(500'000);
+    dlg.UpdateProgress();
+    dlg.SetFileSize(1'024'000);
+    dlg.SetFileNumber(2, 3);
+    const auto stop = [&] {
+        if (c.quitting) {
+            dlg.RequestStop(true);
+        } else {
+            QTest::mouseClick(dlg.findChild<QPushButton*>(), Qt::LeftButton);
+        }
+    };
+    if (c.quitting) {
+        stop();
+        EXPECT_EQ(dlg.CancelNote(), QString::fromUtf8(c.soonKey)) << "no speed is known yet";
+    }
+    // 25,600 bytes every 250 ms: 100 KB a second, up to 614,400 bytes (60 %) of the file.
+    for (int i = 0; i < 24; ++i) {
+        clock.Advance(250);
+        dlg.AddDone(25'600);
+        dlg.UpdateProgress();
+    }
+    if (!c.quitting) {
+        EXPECT_EQ(dlg.CancelNote(), QString());
+        stop();
+    }
+    // 409,600 bytes of the file to go.
+    EXPECT_EQ(dlg.CancelNote(), QString::fromUtf8(c.inKey).arg(QStringLiteral("0:04")));
+    EXPECT_EQ(dlg.CancelText(), QStringLiteral("Stopping..."));
+    EXPECT_FALSE(dlg.CancelEnabled());
+    EXPECT_EQ(dlg.CancelRequested(), !c.quitting) << "a quit is the frame's to carry out";
+    EXPECT_TRUE(dlg.isVisible());
+
+    // The note follows the file to its end.
+    for (int i = 0; i < 8; ++i) {
+        clock.Advance(250);
+        dlg.AddDone(25'600);
+        dlg.UpdateProgress();
+    }
+    EXPECT_EQ(dlg.CancelNote(), QString::fromUtf8(c.inKey).arg(QStringLiteral("0:02")));
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, ProgressStopTest,
+                         ::testing::Values(StopCase{"Cancel", false, "Stops after this file.",
+                                                    "Stops after this file, in %1."},
+                                           StopCase{"Quit", true, "Quits after this file.",
+                                                    "Quits after this file, in %1."}),
+                         [](const auto& row) { return std::string(row.param.name); });
+
 class ProgressCancelTest : public ProgressTest, public ::testing::WithParamInterface<bool> {};
 
 TEST_P(ProgressCancelTest, CancelButtonIsEnabledOnlyWhenAsked) {
