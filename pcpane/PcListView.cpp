@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QListView>
 #include <QMenu>
+#include <QScrollBar>
 #include <QSet>
 #include <QStackedWidget>
 #include <QStandardItemModel>
@@ -168,6 +169,7 @@ void CPcListView::ShowPcEntries() {
     }
     FitTypeColumn();
     ResortByCurrentKey();
+    emit EntriesShown();
 }
 
 void CPcListView::FitTypeColumn() {
@@ -342,6 +344,34 @@ void CPcListView::BeginRename(int row) {
     const QModelIndex index = m_model->index(row, 0);
     view->scrollTo(index);
     view->edit(index);
+}
+
+bool CPcListView::Editing() const {
+    return LabelEditorOpen(*m_details) || LabelEditorOpen(*m_icons);
+}
+
+void CPcListView::ReadShownFolderAgain() {
+    QStringList selected;
+    for (int row : SelectedRows()) {
+        selected.append(m_model->item(row, 0)->text());
+    }
+    const QModelIndex current = m_selection->currentIndex();
+    const QString currentName =
+        current.isValid() ? m_model->item(current.row(), 0)->text() : QString();
+    QAbstractItemView* view = CurrentView();
+    const int top = view->verticalScrollBar()->value();
+    const int left = view->horizontalScrollBar()->value();
+    m_doc.ReadPcFolder(m_doc.GetPcPath());
+    m_selection->clearSelection();
+    for (const QString& name : selected) {
+        SelectByName(name);
+    }
+    if (const int row = RowOf(currentName); row >= 0) {
+        m_selection->setCurrentIndex(m_model->index(row, 0), QItemSelectionModel::NoUpdate);
+    }
+    view->verticalScrollBar()->setValue(top);
+    view->horizontalScrollBar()->setValue(left);
+    UpdateStatusStrip();
 }
 
 void CPcListView::RelistKeeping(const QString& name) {

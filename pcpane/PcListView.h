@@ -45,6 +45,10 @@ public:
     std::vector<QString> SelectedPaths() const;
     // Starts editing the label of the row (the rename ends when the editing does).
     void BeginRename(int row);
+    // A label is being edited.
+    bool Editing() const;
+    // Reads the folder shown again: the same entries stay selected and in view.
+    void ReadShownFolderAgain();
     // The context menu as a right click at the position would open it (tests use it).
     void OpenContextMenu(const QPoint& global) override;
     // 0 large icons, 1 small icons, 2 list, 3 details.
@@ -52,6 +56,10 @@ public:
 
     bool OnCommand(int id) override;
     bool OnUpdateCommand(int id, CommandState& state) override;
+
+signals:
+    // The list shows the entries of a folder read anew.
+    void EntriesShown();
 
 private:
     void OpenItemMenu(const QPoint& global) override;

@@ -67,6 +67,12 @@ bool SamePath(const QString& a, const QString& b) {
     return QDir::cleanPath(a) == QDir::cleanPath(b);
 }
 
+// The order of the tree's folders, as the list orders its entries by name.
+bool NameLess(const QString& a, const QString& b) {
+    const int folded = QString::compare(a, b, Qt::CaseInsensitive);
+    return folded != 0 ? folded < 0 : a < b;
+}
+
 QString ChildPath(const QString& folder, const QString& name) {
     return QDir::cleanPath(folder) == QStringLiteral("/")
                ? QStringLiteral("/") + name
@@ -185,8 +191,11 @@ void CZLDView::FillChildren(QTreeWidgetItem* node) {
     }
     qDeleteAll(node->takeChildren());
     const QString path = node->data(0, kPathRole).toString();
-    const QFileInfoList folders =
-        QDir(path).entryInfoList(FolderFilter(m_doc.ShowHidden()), QDir::Name | QDir::IgnoreCase);
+    QFileInfoList folders =
+        QDir(path).entryInfoList(FolderFilter(m_doc.ShowHidden()), QDir::Unsorted);
+    std::sort(folders.begin(), folders.end(), [](const QFileInfo& a, const QFileInfo& b) {
+        return NameLess(a.fileName(), b.fileName());
+    });
     for (const QFileInfo& folder : folders) {
         auto* child = new QTreeWidgetItem(node, QStringList{folder.fileName()});  // owned by node
         child->setIcon(0, provider.icon(QFileIconProvider::Folder));
@@ -197,6 +206,79 @@ void CZLDView::FillChildren(QTreeWidgetItem* node) {
         }
     }
     m_filling = filling;
+}
+
+QTreeWidgetItem* CZLDView::AddChildNode(QTreeWidgetItem* parent, const QString& path) {
+    static const QFileIconProvider provider;
+    const QString name = LastPathComponent(QDir::cleanPath(path));
+    int at = 0;
+    while (at < parent->childCount() && NameLess(parent->child(at)->text(0), name)) {
+        ++at;
+    }
+    const bool filling = m_filling;
+    m_filling = true;
+    auto* child = new QTreeWidgetItem(QStringList{name});
+    child->setIcon(0, provider.icon(QFileIconProvider::Folder));
+    child->setData(0, kPathRole, QDir::cleanPath(path));
+    child->setFlags(child->flags() | Qt::ItemIsEditable);
+    parent->insertChild(at, child);  // owned by the parent
+    if (HasSubfolders(path, m_doc.ShowHidden())) {
+        new QTreeWidgetItem(child, QStringList{kPlaceholder});  // owned by child
+    }
+    m_filling = filling;
+    return child;
+}
+
+void CZLDView::FollowFolder(const QString& path) {
+    QStringList onDisk;
+    for (const QFileInfo& info :
+         QDir(path).entryInfoList(FolderFilter(m_doc.ShowHidden()), QDir::Unsorted)) {
+        onDisk.append(info.fileName());
+    }
+    for (QTreeWidgetItem* node : FindNodesByPath(path)) {
+        if (!IsLoaded(node)) {
+            // Opening it reads it; until then its button says whether there is anything below.
+            const bool button = node->childCount() > 0;
+            if (!button && !onDisk.isEmpty()) {
+                new QTreeWidgetItem(node, QStringList{kPlaceholder});  // owned by node
+            } else if (button && onDisk.isEmpty() && !node->isExpanded()) {
+                qDeleteAll(node->takeChildren());
+            }
+            continue;
+        }
+        QStringList shown;
+        for (int i = node->childCount() - 1; i >= 0; --i) {
+            QTreeWidgetItem* child = node->child(i);
+            if (onDisk.contains(child->text(0))) {
+                shown.append(child->text(0));
+                continue;
+            }
+            // The selection moves off a folder that went, which lists the folder above it.
+            if (IsAtOrBelow(m_tree->currentItem(), child)) {
+                m_tree->setCurrentItem(node);
+            }
+            delete child;  // takes its children along
+        }
+        for (const QString& name : onDisk) {
+            if (!shown.contains(name)) {
+                AddChildNode(node, ChildPath(path, name));
+            }
+        }
+    }
+}
+
+std::vector<QString> CZLDView::OpenFolders() const {
+    std::vector<QString> folders;
+    for (QTreeWidgetItemIterator it(m_tree); *it != nullptr; ++it) {
+        if ((*it)->isExpanded() && IsLoaded(*it)) {
+            folders.push_back(NodePath(*it));
+        }
+    }
+    return folders;
+}
+
+bool CZLDView::Editing() const {
+    return LabelEditorOpen(*m_tree);
 }
 
 void CZLDView::RunFirstUpdate() {
@@ -328,9 +410,7 @@ std::vector<QTreeWidgetItem*> CZLDView::FindNodesByPath(const QString& path) con
 }
 
 QTreeWidgetItem* CZLDView::AddFolderNode(const QString& path) {
-    static const QFileIconProvider provider;
     QTreeWidgetItem* first = nullptr;
-    const QString name = LastPathComponent(QDir::cleanPath(path));
     for (QTreeWidgetItem* parent : FindNodesByPath(ParentFolder(QDir::cleanPath(path)))) {
         if (!IsLoaded(parent)) {
             // Loading reads the new folder; until then the parent shows it can be opened.
@@ -346,13 +426,7 @@ QTreeWidgetItem* CZLDView::AddFolderNode(const QString& path) {
         if (present) {
             continue;
         }
-        m_filling = true;
-        auto* child = new QTreeWidgetItem(parent, QStringList{name});  // owned by parent
-        child->setIcon(0, provider.icon(QFileIconProvider::Folder));
-        child->setData(0, kPathRole, QDir::cleanPath(path));
-        child->setFlags(child->flags() | Qt::ItemIsEditable);
-        parent->sortChildren(0, Qt::AscendingOrder);
-        m_filling = false;
+        QTreeWidgetItem* child = AddChildNode(parent, path);
         if (first == nullptr) {
             first = child;
         }

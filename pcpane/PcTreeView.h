@@ -44,6 +44,13 @@ public:
     // expand button. The first node made, or null.
     QTreeWidgetItem* AddFolderNode(const QString& path);
     void RemoveFolderNode(const QString& path);
+    // The subfolders of the folder as the disk now has them, in each loaded node of it: new
+    // ones take their sorted place, gone ones go, the others keep their state.
+    void FollowFolder(const QString& path);
+    // The folders of the open nodes, whose subfolders are shown.
+    std::vector<QString> OpenFolders() const;
+    // A node's name is being edited.
+    bool Editing() const;
     void RenameFolderNode(const QString& oldPath, const QString& newPath);
     // The context menu as a right click on the node would open it (tests use it).
     void OpenContextMenu(QTreeWidgetItem* node, const QPoint& global);
@@ -62,6 +69,8 @@ protected:
 private:
     void AddDrives();
     void FillChildren(QTreeWidgetItem* node);
+    // A child node for the folder at its sorted place; owned by the parent.
+    QTreeWidgetItem* AddChildNode(QTreeWidgetItem* parent, const QString& path);
     void OnSelectionChanged(QTreeWidgetItem* current);
     void OnItemChanged(QTreeWidgetItem* node, int column);
     void OnNodeRenamed(QTreeWidgetItem* node, const QString& typed);

@@ -256,6 +256,12 @@ private:
     void StartTimer(int periodMs);
     void StopTimer();
     void ShowMessage(const char* captionKey, const char* textKey, BoxIcon icon);
+    // The box of a failed folder or transfer step: the recorder gone when it is, and the files
+    // of the batch that arrived before it.
+    void ShowStepFailure(const char* captionKey, const char* textKey, BoxIcon icon,
+                         const QStringList& arrived);
+    // Where the files of the batch went that arrived whole before the one in progress.
+    QStringList ArrivedFiles() const;
     void FolderQueueDone(const QString& lastFolder);
     // The end of a transfer batch, finished or cancelled after a file.
     void FinishBatch(bool cancelled);

@@ -8,6 +8,7 @@
 #include <QTreeWidgetItem>
 
 #include "MainFrame.h"
+#include "RecorderWatcher.h"
 #include "ZLDDoc.h"
 #include "app/desktop/DesktopNotifier.h"
 #include "app/paths/PathHelpers.h"
@@ -437,8 +438,8 @@ void CMainFrame::RunFolderQueue(int index) {
         if (!wire) {
             ShowNameNotSendable(folder);
         } else {
-            ShowMessage("IDS_CREATING_A_NEW_FOLDER_HAS_FAIL", "IDS_MSG_NOTNEWFOLDER",
-                        BoxIcon::Information);
+            ShowStepFailure("IDS_CREATING_A_NEW_FOLDER_HAS_FAIL", "IDS_MSG_NOTNEWFOLDER",
+                            BoxIcon::Information, QStringList());
         }
         return;
     }
@@ -571,13 +572,16 @@ void CMainFrame::TransferNext(int index) {
         }
         return;
     }
+    const QStringList arrived = ArrivedFiles();
     EndOperation();
     if (!wire) {
         ShowNameNotSendable(device);
     } else if (download) {
-        ShowMessage("IDS_DOWNLOAD_A_FILE_HAS_FAILED", "IDS_MSG_NOTFILEDOWNLOAD", BoxIcon::Stop);
+        ShowStepFailure("IDS_DOWNLOAD_A_FILE_HAS_FAILED", "IDS_MSG_NOTFILEDOWNLOAD", BoxIcon::Stop,
+                        arrived);
     } else {
-        ShowMessage("IDS_UPLOADING_HAS_FAILED", "IDS_MSG_NOTFILEUPLOAD", BoxIcon::Exclamation);
+        ShowStepFailure("IDS_UPLOADING_HAS_FAILED", "IDS_MSG_NOTFILEUPLOAD", BoxIcon::Exclamation,
+                        arrived);
     }
 }
 
@@ -663,12 +667,38 @@ void CMainFrame::TickTransfer() {
         TransferNext(m_nTransferIndex);
         return;
     }
+    const QStringList arrived = ArrivedFiles();
     EndOperation();
     if (download) {
-        ShowMessage("IDS_DOWNLoADING_HAS_FAILED", "IDS_MSG_NOTFILEDOWNLOAD", BoxIcon::Stop);
+        ShowStepFailure("IDS_DOWNLoADING_HAS_FAILED", "IDS_MSG_NOTFILEDOWNLOAD", BoxIcon::Stop,
+                        arrived);
     } else {
-        ShowMessage("IDS_UPLOADING_HAS_FAILED", "IDS_MSG_NOTFILEUPLOAD", BoxIcon::Exclamation);
+        ShowStepFailure("IDS_UPLOADING_HAS_FAILED", "IDS_MSG_NOTFILEUPLOAD", BoxIcon::Exclamation,
+                        arrived);
     }
+}
+
+QStringList CMainFrame::ArrivedFiles() const {
+    const auto& targets = m_nPendingOp == kUpload ? m_aTransferPcPath : m_aTransferDevicePath;
+    QStringList arrived;
+    for (int i = 0; i < std::min(m_nTransferIndex, TransferCount()); ++i) {
+        arrived << targets[static_cast<std::size_t>(i)];
+    }
+    return arrived;
+}
+
+void CMainFrame::ShowStepFailure(const char* captionKey, const char* textKey, BoxIcon icon,
+                                 const QStringList& arrived) {
+    // With the cable pulled the step that met it is no cause worth naming. The handshake also
+    // shows the connection as it now is.
+    const bool gone = !RecorderStillAttached() || !m_doc.CheckConnection();
+    QString text = Text("LOADSTRING", gone ? "IDS_MSG_RECORDER_PULLED" : textKey);
+    if (!arrived.isEmpty()) {
+        text += QStringLiteral("\n\n") + Text("LOADSTRING", "IDS_MSG_ARRIVED_BEFORE") +
+                QLatin1Char('\n') + arrived.join(QLatin1Char('\n'));
+    }
+    ShowMessageBox(this, Text("MESSAGE_CAPTION", gone ? "IDS_COMMNICATION_ERROR" : captionKey),
+                   text, gone ? BoxIcon::Stop : icon);
 }
 
 QString CMainFrame::UploadedPcFolder() const {

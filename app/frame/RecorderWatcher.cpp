@@ -11,6 +11,7 @@
 #include "ZLDDoc.h"
 #include "app/log/LogCategories.h"
 #include "app/texts/Texts.h"
+#include "link/LinkFacade.h"
 #include "platform/RecorderMounts.h"
 #include "platform/stack/DeviceRuntime.h"
 #include "platform/usb/UsbDevice.h"
@@ -37,6 +38,11 @@ void SetRecorderMountSource(std::string source) {
 QString RecorderMountPoint() {
     const auto point = platform::RecorderMountPoint(RecorderMountSourceSlot());
     return point ? QString::fromStdString(*point) : QString();
+}
+
+bool RecorderStillAttached() {
+    stack::DeviceRuntime::Instance().Stack().Service(0);
+    return LinkRecorderPresent();
 }
 
 QString NotConnectedText() {

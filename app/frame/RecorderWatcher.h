@@ -23,6 +23,9 @@ class CMainFrame;
 
 // A recorder is plugged in, but another program holds it.
 bool RecorderHeldElsewhere();
+// Whether a recorder is still attached, once the stack has taken in the news of its port: a
+// step that failed may have met a cable being pulled.
+bool RecorderStillAttached();
 // What a box says when the recorder does not answer: a recorder another program holds is in
 // use, not unplugged, and the user is told so, and where it is mounted when kemo-mount holds it.
 QString NotConnectedText();

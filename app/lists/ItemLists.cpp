@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include "ItemLists.h"
 
+#include <QAbstractItemView>
 #include <QItemSelectionModel>
+#include <QLineEdit>
 #include <QListView>
 #include <QStackedWidget>
 #include <QStandardItemModel>
@@ -125,6 +127,13 @@ QString DeleteQuestion(int count, const QString& label) {
         default:
             return question;
     }
+}
+
+bool LabelEditorOpen(const QAbstractItemView& view) {
+    // An editor lives on the viewport while it is up; a closed one is hidden before it goes.
+    const auto editors = view.viewport()->findChildren<QLineEdit*>();
+    return std::any_of(editors.begin(), editors.end(),
+                       [&view](const QLineEdit* editor) { return editor->isVisibleTo(&view); });
 }
 
 }  // namespace kemo::app

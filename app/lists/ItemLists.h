@@ -8,6 +8,7 @@
 
 #include <vector>
 
+class QAbstractItemView;
 class QItemSelectionModel;
 class QListView;
 class QStackedWidget;
@@ -26,6 +27,9 @@ std::vector<QString> LabelsOf(const QStandardItemModel& model);
 // Adds every row labelled `name` to the selection.
 void SelectRowsLabelled(const QStandardItemModel& model, QItemSelectionModel& selection,
                         const QString& name);
+
+// A label of the view is being edited (its editor is up).
+bool LabelEditorOpen(const QAbstractItemView& view);
 
 // The question before deleting `count` items; `label` names the single one.
 QString DeleteQuestion(int count, const QString& label);

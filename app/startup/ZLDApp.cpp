@@ -22,6 +22,7 @@
 #include "link/DeviceText.h"
 #include "maintenance/AboutBox.h"
 #include "maintenance/MaintenanceCommands.h"
+#include "pcpane/PcFolderWatcher.h"
 #include "pcpane/PcListView.h"
 #include "pcpane/PcTreeView.h"
 #include "platform/RecorderMounts.h"
@@ -45,6 +46,7 @@ void CreatePanes(CMainFrame& frame, CZLDDoc& doc) {
     frame.AttachPanes(pcTree, pcList, deviceTree, deviceList);
     WireDragAndDrop(frame);
     WireClipboard(frame);
+    new CPcFolderWatcher(frame, *pcTree, *pcList);  // owned by the frame
 }
 
 }  // namespace

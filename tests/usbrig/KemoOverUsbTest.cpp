@@ -138,7 +138,11 @@ TEST_F(KemoOverUsbTest, DepartureDuringAnUploadEndsItWithItsMessage) {
     Signal(SIGUSR1);
     ASSERT_TRUE(QTest::qWaitFor([&] { return Frame().m_bIdle == 1; }, kBoundMs));
     ASSERT_EQ(m_boxes.Shown().size(), 1u);
-    EXPECT_EQ(m_boxes.Shown()[0].text, TextOf("IDS_MSG_NOTFILEUPLOAD"));
+    // The stack may hear of the departure only after the step that met it.
+    const QString said = m_boxes.Shown()[0].text;
+    EXPECT_TRUE(said == TextOf("IDS_MSG_RECORDER_PULLED") ||
+                said == TextOf("IDS_MSG_NOTFILEUPLOAD"))
+        << said.toStdString();
     EXPECT_TRUE(EntryNames(PcFolder()).empty()) << "no partial file on the PC";
     EXPECT_TRUE(QTest::qWaitFor([&] { return ShowsNoRecorder(); }, kBoundMs))
         << "the departure noted during the upload is followed once it has ended";

@@ -120,7 +120,7 @@ TEST_F(RecorderWatcherTest, DepartureDuringAnUploadIsFollowedOnceTheUploadHasEnd
 
     ASSERT_TRUE(TickUntilIdle());
     ASSERT_EQ(m_boxes.size(), 1u);
-    EXPECT_EQ(m_boxes[0].text, T("LOADSTRING", "IDS_MSG_NOTFILEUPLOAD"));
+    EXPECT_EQ(m_boxes[0].text, T("LOADSTRING", "IDS_MSG_RECORDER_PULLED"));
     EXPECT_TRUE(EntryNames(PcFolder()).empty()) << "no partial file";
 
     Watcher().Poll();

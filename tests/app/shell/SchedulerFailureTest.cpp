@@ -122,8 +122,8 @@ std::vector<FailureRow> FailureRows() {
                        t.Frame().StartOperation(1, pending::kFolders, followup::kFileDownload);
                    },
                    [] {
-                       return SchedulerBox("IDS_CREATING_A_NEW_FOLDER_HAS_FAIL",
-                                           "IDS_MSG_NOTNEWFOLDER", BoxIcon::Information);
+                       return SchedulerBox("IDS_COMMNICATION_ERROR", "IDS_MSG_RECORDER_PULLED",
+                                           BoxIcon::Stop);
                    },
                    [](ShellTest& t) { EXPECT_TRUE(EntryNames(t.AreaD()).empty()); }},
         FailureRow{
@@ -147,12 +147,32 @@ std::vector<FailureRow> FailureRows() {
                        Download(t, {"big.bin", "next.bin"});
                    },
                    [] {
-                       return SchedulerBox("IDS_DOWNLoADING_HAS_FAILED", "IDS_MSG_NOTFILEDOWNLOAD",
+                       return SchedulerBox("IDS_COMMNICATION_ERROR", "IDS_MSG_RECORDER_PULLED",
                                            BoxIcon::Stop);
                    },
                    [](ShellTest& t) {
                        EXPECT_TRUE(EntryNames(t.AreaD()).empty())
                            << "no partial file on the recorder";
+                   }},
+        FailureRow{"DownloadPulledAfterAFileNamesTheFilesThatArrived",
+                   [](ShellTest& t) {
+                       WriteBytes(t.Pc("first.bin"), "first");
+                       WriteBytes(t.Pc("big.bin"), kBig);
+                   },
+                   [](ShellTest& t) {
+                       t.Faults().unplugAfterBytes = 50'000;
+                       Download(t, {"first.bin", "big.bin"});
+                   },
+                   [] {
+                       Box box = SchedulerBox("IDS_COMMNICATION_ERROR", "IDS_MSG_RECORDER_PULLED",
+                                              BoxIcon::Stop);
+                       box.text += QStringLiteral("\n\n") + TextOf("IDS_MSG_ARRIVED_BEFORE") +
+                                   QStringLiteral("\nD:\\first.bin");
+                       return box;
+                   },
+                   [](ShellTest& t) {
+                       EXPECT_EQ(EntryNames(t.AreaD()), (Names{"first.bin"}));
+                       EXPECT_EQ(ReadBytes(t.AreaD() / "first.bin"), "first");
                    }},
         FailureRow{"UploadCannotStartWithoutItsDeviceFile", nullptr,
                    [](ShellTest& t) { Upload(t, {"missing.wav"}); },
@@ -171,8 +191,8 @@ std::vector<FailureRow> FailureRows() {
                        Upload(t, {"big.wav"});
                    },
                    [] {
-                       return SchedulerBox("IDS_UPLOADING_HAS_FAILED", "IDS_MSG_NOTFILEUPLOAD",
-                                           BoxIcon::Exclamation);
+                       return SchedulerBox("IDS_COMMNICATION_ERROR", "IDS_MSG_RECORDER_PULLED",
+                                           BoxIcon::Stop);
                    },
                    [](ShellTest& t) {
                        EXPECT_EQ(EntryNames(t.Root() / "pc"), (Names{"big.wav"}))

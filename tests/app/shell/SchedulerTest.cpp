@@ -510,8 +510,9 @@ TEST_F(QuitDuringInstallationTest, AFailureAfterYesEndsTheInstallationWithItsBox
 
     EXPECT_TRUE(Frame().isVisible());
     EXPECT_EQ(Boxes(), (std::vector<Box>{Question(),
-                                         {CaptionOf("IDS_DOWNLoADING_HAS_FAILED"),
-                                          TextOf("IDS_MSG_NOTFILEDOWNLOAD"), BoxIcon::Stop}}));
+                                         {CaptionOf("IDS_COMMNICATION_ERROR"),
+                                          TextOf("IDS_MSG_RECORDER_PULLED"), BoxIcon::Stop}}))
+        << "the pulled cable is named, not the step it stopped";
     EXPECT_FALSE(Frame().OperationRunning());
 }
 
