@@ -4,6 +4,7 @@
 #include <cstring>
 #include <map>
 #include <mutex>
+#include <new>
 #include <vector>
 
 namespace platform {
@@ -37,9 +38,12 @@ struct Registry {
     std::map<Handle, OpenHandle> handles;
 };
 
+// Never destroyed: the device stack, itself a static, unregisters its interfaces here when the
+// program ends through exit(), and the registry may have been made after it.
 Registry& TheRegistry() {
-    static Registry registry;
-    return registry;
+    alignas(Registry) static unsigned char storage[sizeof(Registry)];
+    static Registry* const registry = new (storage) Registry();
+    return *registry;
 }
 
 thread_local std::uint32_t t_lastError = kErrorSuccess;

@@ -39,6 +39,22 @@ protected:
     }
 };
 
+// Qt ends the program through exit() when the display goes away: the device objects still
+// alive then are torn down by static destructors, which must not crash on the way out.
+TEST_F(AttachedRecorderTest, AProgramEndingThroughExitWithARecorderAttachedEndsCleanly) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            stack::DeviceRuntime::Instance();
+            AttachedRecorder attached(BaseConfig());
+            if (kemo::test::RecorderInterfacePaths().empty()) {
+                std::_Exit(3);
+            }
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
 TEST_F(AttachedRecorderTest, IsFoundOpenedOnceAndAnswersThroughTheDeviceCalls) {
     AttachedRecorder attached(BaseConfig());
     const std::string path = FirstInterfacePath();
