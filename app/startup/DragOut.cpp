@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "DragOut.h"
 
+#include <unistd.h>
+
 #include <QDir>
 #include <QEventLoop>
 #include <QFile>
@@ -45,7 +47,21 @@ struct DragOutFolders::Folder {
     bool released = false;
 };
 
-DragOutFolders::DragOutFolders(QObject* parent) : QObject(parent) {}
+DragOutFolders::DragOutFolders(QObject* parent) : QObject(parent) {
+    // Left by a KEMO that was killed: below the session's runtime folder only one KEMO runs,
+    // so none of them belongs to a drag still going on.
+    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    if (runtime.isEmpty() || !QFileInfo(runtime).isDir()) {
+        return;
+    }
+    const QFileInfoList left = QDir(runtime).entryInfoList(
+        {QStringLiteral("kemo-drag-*")}, QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden);
+    for (const QFileInfo& folder : left) {
+        if (!folder.isSymLink() && folder.ownerId() == ::getuid()) {
+            QDir(folder.filePath()).removeRecursively();
+        }
+    }
+}
 
 // Each QTemporaryDir removes its folder with what it holds.
 DragOutFolders::~DragOutFolders() = default;

@@ -23,7 +23,7 @@ class CMainFrame;
 // The private folders of the drags out: each made with mode 700 below XDG_RUNTIME_DIR (the
 // system's temporary folder without one) and removed with all it holds once its drag has ended
 // and the target had time to copy: when a later drag out uploads, a while after the drag, and
-// at the latest when KEMO ends.
+// at the latest when KEMO ends (or, after a KEMO that was killed, when the next one starts).
 class DragOutFolders : public QObject {
     Q_OBJECT
 public:

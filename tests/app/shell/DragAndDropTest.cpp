@@ -359,6 +359,17 @@ TEST_F(DragAndDropTest, RecorderFilesDraggedOutArriveByteForByteForAProgramTakin
     EXPECT_EQ(EntryNames(runtime), Names{});
 }
 
+TEST_F(DragAndDropTest, FoldersADragOutLeftWhenKemoWasKilledGoAtTheNextStart) {
+    const fs::path runtime = Root() / "runtime";
+    WriteBytes(runtime / "kemo-drag-Ab12Cd" / "memo.wav", "left behind");
+    WriteBytes(runtime / "other" / "keep.txt", "not ours");
+    fs::permissions(runtime, fs::perms::owner_all);
+    const ScopedRuntimeFolder xdg(runtime);
+    ASSERT_NO_FATAL_FAILURE(Start());
+    EXPECT_FALSE(fs::exists(runtime / "kemo-drag-Ab12Cd"));
+    EXPECT_TRUE(fs::exists(runtime / "other" / "keep.txt"));
+}
+
 TEST_F(DragAndDropTest, DeviceFolderCannotBeDragged) {
     fs::create_directories(AreaC() / "VOICE");
     ASSERT_NO_FATAL_FAILURE(Start());
