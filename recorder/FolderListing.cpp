@@ -64,7 +64,7 @@ void WriteRecord(const ListedEntry& entry, std::uint8_t* record) {
 }  // namespace
 
 FolderListing ListFolder(const fs::path& folder, const fs::path& parent,
-                         const RecorderStorage& storage, WireText& text) {
+                         const RecorderStorage& storage, WireText& /*text*/) {
     std::vector<ListedEntry> entries(2);
     entries[0].wireName = ".";
     entries[1].wireName = "..";
@@ -72,28 +72,20 @@ FolderListing ListFolder(const fs::path& folder, const fs::path& parent,
     DescribeEntry(parent, entries[1]);
 
     std::vector<ListedEntry> found;
-    std::error_code ec;
-    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-        const std::string diskName = it->path().filename().string();
+    std::size_t leftOut = 0;
+    for (RecorderStorage::ListedName& listed : storage.ListedNames(folder, leftOut)) {
         ListedEntry entry;
-        if (!IsSafeDiskName(diskName) || !DescribeEntry(it->path(), entry)) {
+        if (!DescribeEntry(listed.path, entry)) {
+            ++leftOut;  // gone or changed since
             continue;
         }
-        // A name the code page cannot hold is listed with those characters replaced, as FAT
-        // firmware stores it; offered only if the host can name it back and reach this very
-        // entry under that name.
-        const std::string wireName = text.ToWireReplacing(diskName);
-        std::string hostName;
-        if (CheckEntryName(wireName, text, hostName) != Result::Ok ||
-            storage.FindInFolder(folder, hostName).path != it->path()) {
-            continue;
-        }
-        entry.wireName = wireName;
+        entry.wireName = std::move(listed.wireName);
         found.push_back(std::move(entry));
     }
     std::sort(found.begin(), found.end(),
               [](const ListedEntry& a, const ListedEntry& b) { return a.wireName < b.wireName; });
-    const auto total = static_cast<std::uint32_t>(entries.size() + found.size());
+    // Entries that cannot be listed still count: the host learns that there are more.
+    const auto total = static_cast<std::uint32_t>(entries.size() + found.size() + leftOut);
     // What the listing format carries; the count still tells the host how many there are.
     if (entries.size() + found.size() > kMaxListingRecords) {
         found.resize(kMaxListingRecords - entries.size());

@@ -3,9 +3,10 @@
 
 // Listing data of one folder: a 16-byte prefix (record count, record size), then one 140-byte
 // record per entry, "." and ".." first, at most the 511 records a listing buffer holds. A name
-// the code page cannot hold is listed with those characters replaced. Entries the host could
-// not address again (longer than 38 characters, unsafe, or a replaced name another entry
-// already answers to) and links are left out.
+// the code page cannot hold is listed with those characters replaced; one the host could not
+// send back (longer than 38 characters, with a character FAT forbids, or a replaced name
+// another entry already has) is listed under an alias it answers to. Links and other special
+// files are left out, and counted in the entry count.
 
 #include <cstddef>
 #include <cstdint>

@@ -151,7 +151,121 @@ LocatedEntry RecorderStorage::FindInFolder(const fs::path& folder, std::string_v
     if (replaced) {
         return {*replaced, KindOf(*replaced)};
     }
+    if (m_names != nullptr) {
+        std::size_t leftOut = 0;
+        for (const ListedName& listed : ListedNames(folder, leftOut)) {
+            const auto host = m_names->ToUtf8(listed.wireName);
+            if (host && SameIgnoringAsciiCase(*host, name)) {
+                return {listed.path, KindOf(listed.path)};
+            }
+        }
+    }
     return exact;
+}
+
+namespace {
+
+bool IsListable(const fs::path& path) {
+    std::error_code ec;
+    const fs::file_status status = fs::symlink_status(path, ec);
+    return !ec && (fs::is_regular_file(status) || fs::is_directory(status));
+}
+
+bool Taken(const std::vector<std::string>& names, std::string_view wire) {
+    return std::any_of(names.begin(), names.end(),
+                       [&](const std::string& n) { return SameIgnoringAsciiCase(n, wire); });
+}
+
+// The UTF-8 code points of text, so a cut never splits one.
+std::vector<std::string_view> CodePoints(std::string_view text) {
+    std::vector<std::string_view> points;
+    for (std::size_t i = 0; i < text.size();) {
+        std::size_t n = 1;
+        while (i + n < text.size() && (static_cast<unsigned char>(text[i + n]) & 0xC0) == 0x80) {
+            ++n;
+        }
+        points.push_back(text.substr(i, n));
+        i += n;
+    }
+    return points;
+}
+
+}  // namespace
+
+std::vector<RecorderStorage::ListedName> RecorderStorage::ListedNames(const fs::path& folder,
+                                                                      std::size_t& leftOut) const {
+    leftOut = 0;
+    std::vector<fs::path> paths;
+    std::error_code ec;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        if (IsListable(it->path())) {
+            paths.push_back(it->path());
+        } else {
+            ++leftOut;
+        }
+    }
+    std::sort(paths.begin(), paths.end());
+    std::vector<ListedName> listed(paths.size());
+    std::vector<std::string> taken;
+    std::vector<std::size_t> aliased;
+    // First every entry the host can name as it is, so that no alias takes a real name.
+    for (std::size_t i = 0; i < paths.size(); ++i) {
+        listed[i].path = paths[i];
+        const std::string diskName = paths[i].filename().string();
+        if (m_names == nullptr) {
+            listed[i].wireName = diskName;
+            continue;
+        }
+        const std::string wire = m_names->ToWireReplacing(diskName);
+        std::string host;
+        if (CheckEntryName(wire, *m_names, host) == Result::Ok && !Taken(taken, wire)) {
+            listed[i].wireName = wire;
+            taken.push_back(wire);
+        } else {
+            aliased.push_back(i);
+        }
+    }
+    for (const std::size_t i : aliased) {
+        std::string shown = HostFormOf(paths[i].filename().string());
+        for (char& c : shown) {
+            const auto byte = static_cast<unsigned char>(c);
+            if (byte < 0x20 || std::string_view("/\\:*?\"<>|").find(c) != std::string_view::npos) {
+                c = '_';
+            }
+        }
+        const std::size_t dot = shown.rfind('.');
+        const bool hasExtension = dot != std::string::npos && dot > 0 && shown.size() - dot <= 5;
+        const std::string extension = hasExtension ? shown.substr(dot) : std::string();
+        const std::vector<std::string_view> base =
+            CodePoints(std::string_view(shown).substr(0, hasExtension ? dot : shown.size()));
+        for (unsigned number = 1; number < 100000 && listed[i].wireName.empty(); ++number) {
+            const std::string suffix = "~" + std::to_string(number);
+            for (std::size_t keep = base.size();; --keep) {
+                std::string alias;
+                for (std::size_t k = 0; k < keep; ++k) {
+                    alias += base[k];
+                }
+                alias += suffix + extension;
+                const std::string wire = m_names->ToWireReplacing(alias);
+                if (m_names->CharacterCount(wire) <= kMaxNameCharacters || keep == 0) {
+                    std::string host;
+                    if (CheckEntryName(wire, *m_names, host) == Result::Ok && !Taken(taken, wire)) {
+                        listed[i].wireName = wire;
+                        taken.push_back(wire);
+                    }
+                    break;
+                }
+            }
+        }
+    }
+    std::erase_if(listed, [&](const ListedName& n) {
+        if (n.wireName.empty()) {
+            ++leftOut;
+            return true;
+        }
+        return false;
+    });
+    return listed;
 }
 
 Result RecorderStorage::Locate(const DevicePath& path, LocatedEntry& entry) const {

@@ -10,7 +10,9 @@
 #include <cstdint>
 #include <filesystem>
 #include <optional>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "DevicePath.h"
 #include "ResultCodes.h"
@@ -65,7 +67,21 @@ public:
     // The entry of folder that answers to a UTF-8 name: the name on disk exactly, else the
     // first that matches without regard to ASCII case, else the first in order of disk names
     // whose replaced form matches.
+    // An entry listed under an alias answers to it too.
     LocatedEntry FindInFolder(const std::filesystem::path& folder, std::string_view name) const;
+
+    // One entry of a folder as the recorder lists it.
+    struct ListedName {
+        std::filesystem::path path;
+        std::string wireName;
+    };
+    // Every plain file and folder of folder, in order of disk names: each under its own name
+    // where the host can send that back and reach it (its code page's form of it), else under
+    // an alias no other entry has ("A_VERY_LONG_NAME_OF_THE_INTERVIE~1.WAV", '?' made '_'), as
+    // FAT firmware keeps a short name. leftOut counts what is not listed: links and other
+    // special files.
+    std::vector<ListedName> ListedNames(const std::filesystem::path& folder,
+                                        std::size_t& leftOut) const;
     // How a name on disk appears to the host (UTF-8): itself when the code page holds it,
     // else its replaced form.
     std::string HostFormOf(const std::string& diskName) const;

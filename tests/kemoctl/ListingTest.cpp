@@ -39,6 +39,49 @@ TEST_F(KemoctlTest, LsShowsKindSizeDateAndName) {
     EXPECT_EQ(run.err, "");
 }
 
+// Six files, three of whose names cannot be sent as they are: each is listed, the others under
+// an alias, and each alias fetches, renames and deletes its own file.
+class AliasedEntriesTest : public KemoctlTest {
+protected:
+    void SetUp() override {
+        WriteBytes(AreaD() / "a.wav", "a");
+        WriteBytes(AreaD() / (std::string(40, 'x') + ".wav"), "long");
+        WriteBytes(AreaD() / "what?.wav", "question");
+        WriteBytes(AreaD() / "\xE6\x97\xA5\xE6\x97\xA5.txt", "first");   // 日日.txt
+        WriteBytes(AreaD() / "\xE6\x97\xA5\xE6\x9C\xAC.txt", "second");  // 日本.txt
+        WriteBytes(AreaD() / "b.wav", "b");
+    }
+    static std::vector<std::string> Names(const ToolRun& run) {
+        std::vector<std::string> names;
+        for (const std::string& line : run.OutLines()) {
+            names.push_back(line.substr(line.rfind(' ') + 1));
+        }
+        return names;
+    }
+};
+
+TEST_F(AliasedEntriesTest, LsListsEveryFile) {
+    const ToolRun run = Emulated({"ls", "D:\\"});
+
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_THAT(Names(run), ElementsAre("__.txt", "__~1.txt", "a.wav", "b.wav", "what_~1.wav",
+                                        std::string(32, 'x') + "~1.wav"));
+}
+
+TEST_F(AliasedEntriesTest, EachAliasReachesItsOwnFile) {
+    const ToolRun got = Emulated({"get", "D:\\__~1.txt", Pc("second.txt").string()});
+    const ToolRun moved = Emulated({"mv", "D:\\what_~1.wav", "answer.wav"});
+    const ToolRun removed = Emulated({"rm", "D:\\" + std::string(32, 'x') + "~1.wav"});
+
+    ASSERT_EQ(got.status, 0) << got.err;
+    EXPECT_EQ(ReadBytes(Pc("second.txt")), "second");
+    ASSERT_EQ(moved.status, 0) << moved.err;
+    EXPECT_EQ(ReadBytes(AreaD() / "answer.wav"), "question");
+    ASSERT_EQ(removed.status, 0) << removed.err;
+    EXPECT_FALSE(fs::exists(AreaD() / (std::string(40, 'x') + ".wav")));
+    EXPECT_EQ(EntryNames(AreaD()).size(), 5u);
+}
+
 TEST_F(KemoctlTest, LsTakesAFolderWithoutItsTrailingBackslash) {
     fs::create_directory(AreaC() / "VOICE");
     WriteBytes(AreaC() / "VOICE" / "B.WAV", "12345");

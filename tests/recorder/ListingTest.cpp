@@ -100,7 +100,7 @@ TEST_F(ListingTest, MissingFolderOrAFileIsRefusedWithoutListingData) {
     }
 }
 
-TEST_F(ListingTest, EntriesTheHostCouldNotNameAreLeftOut) {
+TEST_F(ListingTest, EntriesTheHostCouldNotNameAreListedUnderAnAliasAndLinksCounted) {
     Start();
     m_root.WriteFile("C/ok.txt", Bytes(1, 1));
     m_root.WriteFile("C/" + std::string(39, 'L'), Bytes(1, 1));
@@ -108,21 +108,25 @@ TEST_F(ListingTest, EntriesTheHostCouldNotNameAreLeftOut) {
     std::filesystem::create_symlink("/etc", m_root.Path() / "C" / "link");
 
     const Listing listing = ReadListing(Host(), "C:\\");
-    ASSERT_EQ(listing.reply.PayloadWord(2), 3u);
-    EXPECT_EQ(NameOf(listing.data, 2), "ok.txt");
+    // The link is not listed, but counted.
+    ASSERT_EQ(listing.reply.PayloadWord(2), 6u);
+    EXPECT_EQ(NameOf(listing.data, 2), std::string(36, 'L') + "~1");
+    EXPECT_EQ(NameOf(listing.data, 3), "back_slash~1");
+    EXPECT_EQ(NameOf(listing.data, 4), "ok.txt");
 }
 
-TEST_F(ListingTest, CharactersTheCodePageCannotHoldAreListedReplaced) {
+TEST_F(ListingTest, CharactersTheCodePageCannotHoldAreListedReplacedOrUnderAnAlias) {
     Start();
     m_root.WriteFile("C/\xE6\x97\xA5\xE6\x9C\xAC.txt", Bytes(1, 1));  // not in code page 1252
     m_root.WriteFile("C/\xE6\x97\xA5\xE6\x97\xA5.txt", Bytes(1, 1));  // replaced the same way
     m_root.WriteFile("C/ok.txt", Bytes(1, 1));
 
     const Listing listing = ReadListing(Host(), "C:\\");
-    // The second file would answer to the same name as the first, so only the first is listed.
-    ASSERT_EQ(listing.reply.PayloadWord(2), 4u);
+    // The second file would answer to the same name as the first: it is listed under an alias.
+    ASSERT_EQ(listing.reply.PayloadWord(2), 5u);
     EXPECT_EQ(NameOf(listing.data, 2), "__.txt");
-    EXPECT_EQ(NameOf(listing.data, 3), "ok.txt");
+    EXPECT_EQ(NameOf(listing.data, 3), "__~1.txt");
+    EXPECT_EQ(NameOf(listing.data, 4), "ok.txt");
 }
 
 TEST_F(ListingTest, AFolderWithMoreEntriesThanAListingCarriesAnnouncesThemAll) {
