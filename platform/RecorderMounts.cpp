@@ -38,6 +38,9 @@ std::string RecorderMountSource(const std::optional<std::string>& emulatedRoot) 
 }
 
 std::optional<std::string> RecorderMountPoint(const std::string& source) {
+    if (source.empty()) {
+        return std::nullopt;  // no recorder that could be mounted
+    }
     std::ifstream table("/proc/self/mounts");
     const std::string type = std::string("fuse.") + kRecorderMountSubtype;
     std::string line;

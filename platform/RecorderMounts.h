@@ -15,7 +15,8 @@ inline constexpr char kRecorderMountSubtype[] = "kemo";
 // The source of a mount of the recorder; emulatedRoot made absolute.
 std::string RecorderMountSource(const std::optional<std::string>& emulatedRoot);
 
-// Where a recorder of that source is mounted now (the first such mount), or nothing.
+// Where a recorder of that source is mounted now (the first such mount), or nothing; nothing for
+// an empty source.
 std::optional<std::string> RecorderMountPoint(const std::string& source);
 
 }  // namespace platform

@@ -38,6 +38,8 @@ CFileListBase::CFileListBase(QWidget* parent, const QStringList& headers, int& v
         view->setModel(m_model);
         view->setSelectionModel(m_selection);
         view->setSelectionMode(QAbstractItemView::ExtendedSelection);
+        // A click on an icon selects its entry, every column of it, as one in the details does.
+        view->setSelectionBehavior(QAbstractItemView::SelectRows);
         view->setEditTriggers(QAbstractItemView::NoEditTriggers);
         view->setContextMenuPolicy(Qt::DefaultContextMenu);
         // A double click or Enter, as the desktop's style has items activated.

@@ -103,10 +103,15 @@ bool CZLDApp::InitInstance(const StartOptions& options) {
     }
 
     // The device stack comes up before the first request; an emulated recorder plugs in now.
-    stack::DeviceRuntime::Instance();
-    SetRecorderMountSource(platform::RecorderMountSource(
-        options.emulatedRecorder ? std::optional(options.emulatedRecorder->string())
-                                 : std::nullopt));
+    // A mount of a plugged-in recorder can be this program's only when it looks at the USB ports.
+    stack::DeviceRuntime& runtime = stack::DeviceRuntime::Instance();
+    if (options.emulatedRecorder || runtime.WatchesRealUsb()) {
+        SetRecorderMountSource(platform::RecorderMountSource(
+            options.emulatedRecorder ? std::optional(options.emulatedRecorder->string())
+                                     : std::nullopt));
+    } else {
+        SetRecorderMountSource(std::string());
+    }
     if (options.emulatedRecorder) {
         // The folder must be there: a mistyped one is refused, not made.
         std::error_code error;

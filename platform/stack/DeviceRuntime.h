@@ -29,6 +29,8 @@ public:
     // Why the driver could not be loaded, or why real USB is unavailable; empty when fine.
     const std::string& DriverProblem() const { return m_driverProblem; }
     const std::string& UsbProblem() const { return m_usbProblem; }
+    // Whether recorders plugged into this machine's USB ports are looked for at all.
+    bool WatchesRealUsb() const { return m_libusb != nullptr; }
     // Why a recorder that is plugged in cannot be used (held by another program, no
     // permission), in words for the user; empty when there is none or it works.
     std::string RecorderProblem() const;

@@ -2,6 +2,8 @@
 // Rename, delete and new folder in the PC file list, and its context menus.
 
 #include <unistd.h>
+#include <QCoreApplication>
+#include <QTest>
 
 #include <optional>
 
@@ -415,5 +417,22 @@ INSTANTIATE_TEST_SUITE_P(WhileTheRecorder, PcGateTest,
                              return row.param == Shut::Rename ? "Renames" : "IsListed";
                          });
 
+}  // namespace
+}  // namespace kemo::app::test
+
+namespace kemo::app::test {
+namespace {
+// In the icon views a click selects the entry for the commands too, not only its picture.
+TEST_F(PcListTest, AClickOnAnIconSelectsItsEntryForTheCommands) {
+    WriteBytes(Pc("zz.txt"), "z");
+    List().ShowPcEntries();
+    List().SetViewMode(0);
+    QCoreApplication::processEvents();
+    QAbstractItemView* view = List().IconView();
+    const QModelIndex first = view->model()->index(0, 0);
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(first).center());
+    EXPECT_EQ(List().SelectedCount(), 1);
+    EXPECT_TRUE(CommandEnabledIn(List(), cmd::kFileDelete));
+}
 }  // namespace
 }  // namespace kemo::app::test
