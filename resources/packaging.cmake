@@ -114,8 +114,9 @@ rule that lets the logged-in user open the recorder.")
 # Qt loads the toolbar's SVG pictures through a plugin, which no library dependency names.
 set(CPACK_DEBIAN_KEMO_PACKAGE_DEPENDS libqt6svg6)
 # Qt's own buttons and dialogs take the window's language from these.
-# fusermount3, which kemo-mount mounts and unmounts through, is in fuse3.
-set(CPACK_DEBIAN_KEMO_PACKAGE_RECOMMENDS "qt6-translations-l10n, fuse3")
+# fusermount3, which kemo-mount mounts and unmounts through, is in fuse3; notify-send, through
+# which the import on plug-in tells the desktop, is in libnotify-bin.
+set(CPACK_DEBIAN_KEMO_PACKAGE_RECOMMENDS "qt6-translations-l10n, fuse3, libnotify-bin")
 set(CPACK_DEBIAN_KEMO_PACKAGE_SUGGESTS kemo-usb-rig)
 
 set(CPACK_DEBIAN_USBRIG_PACKAGE_NAME kemo-usb-rig)

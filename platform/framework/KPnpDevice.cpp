@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <map>
+#include <new>
 
 #include "KUsb.h"
 
@@ -12,9 +13,13 @@ using namespace kernel;
 
 namespace {
 
+// Never destroyed: a program that ends through exit() removes its devices from static
+// destructors, and this map may have been made after the stack that removes them.
 std::map<DeviceObject*, KPnpDevice*>& Devices() {
-    static std::map<DeviceObject*, KPnpDevice*> devices;
-    return devices;
+    using Map = std::map<DeviceObject*, KPnpDevice*>;
+    alignas(Map) static unsigned char storage[sizeof(Map)];
+    static Map* const devices = new (storage) Map();
+    return *devices;
 }
 
 NTSTATUS SignalForwardDone(DeviceObject*, Irp*, void* context) {

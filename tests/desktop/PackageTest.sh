@@ -121,6 +121,12 @@ done
 for library in umockdev libglib; do
     [[ $kemo_depends != *"$library"* ]] || fail "kemo depends on $library: $kemo_depends"
 done
+# What the programs run but do not link: fusermount3 for kemo-mount, notify-send for the import
+# on plug-in.
+kemo_recommends=$("$dpkg_deb" -f "${deb[kemo]}" Recommends)
+for package in fuse3 libnotify-bin; do
+    [[ $kemo_recommends == *"$package"* ]] || fail "kemo's Recommends lacks $package: $kemo_recommends"
+done
 rig_depends=$("$dpkg_deb" -f "${deb[kemo-usb-rig]}" Depends)
 [[ $rig_depends == *libumockdev0* ]] || fail "kemo-usb-rig's Depends lacks libumockdev0: $rig_depends"
 

@@ -217,14 +217,7 @@ bool UsbfsRecorder::Handle(UMockdevIoctlClient* client) {
     }
 }
 
-bool UsbfsRecorder::HeldByAnother(UMockdevIoctlClient* client) {
-    // A process killed while it held the interface lets go at once, as the kernel's usbfs
-    // does, though its vanishing may be reported only later.
-    if (m_claimedBy != nullptr && m_claimedBy != client &&
-        !umockdev_ioctl_client_get_connected(m_claimedBy)) {
-        std::erase_if(m_urbs, [this](const auto& urb) { return urb->client == m_claimedBy; });
-        m_claimedBy = nullptr;
-    }
+bool UsbfsRecorder::HeldByAnother(UMockdevIoctlClient* client) const {
     return m_claimedElsewhere || (m_claimedBy != nullptr && m_claimedBy != client);
 }
 

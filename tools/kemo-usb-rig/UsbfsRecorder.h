@@ -51,7 +51,7 @@ private:
     void Reap(UMockdevIoctlClient* client, UMockdevIoctlData* argument);
     void Discard(UMockdevIoctlClient* client, UMockdevIoctlData* argument);
     // Whether the interface is held by something other than client.
-    bool HeldByAnother(UMockdevIoctlClient* client);
+    bool HeldByAnother(UMockdevIoctlClient* client) const;
     void Claim(UMockdevIoctlClient* client, std::uint32_t interfaceNumber);
     void Release(UMockdevIoctlClient* client, std::uint32_t interfaceNumber);
 

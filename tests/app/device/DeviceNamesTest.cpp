@@ -72,6 +72,42 @@ TEST_F(KoreanRecorderTest, CtrlAAndUploadBringEveryFile) {
     EXPECT_EQ(ReadBytes(PcFolder() / "c.mp3"), "ccc");
 }
 
+// 34 Korean characters and ".mp3": 38 on the recorder, 72 as the program's code page counts
+// the bytes. The name goes back as listed, not cut again.
+class LongKoreanNameTest : public DeviceBrowserTest {
+protected:
+    void SetUp() override {
+        SetRecorderIni("[Text]\nCodePage=949\n");
+        MakeFolder(AreaD() / "MP3");
+        std::string name;
+        for (int i = 0; i < 34; ++i) {
+            name += "\xEA\xB0\x80";         // 가, B0 A1 on the wire
+            m_shown += "\xC2\xB0\xC2\xA1";  // how 1252 reads B0 A1
+        }
+        WriteBytes(AreaD() / "MP3" / (name + ".mp3"), m_long);
+        m_shown += ".mp3";
+        WriteBytes(AreaD() / "MP3" / "a.mp3", "a");
+        ASSERT_NO_FATAL_FAILURE(StartProgram());
+        Frame().ListDeviceFolder(QStringLiteral("D:\\MP3"));
+    }
+
+    const std::string m_long = PatternBytes(4000, 7);
+    std::string m_shown;
+};
+
+TEST_F(LongKoreanNameTest, CtrlAAndUploadBringItWholeUnderItsListedName) {
+    Doc().SetPcPath(QString::fromStdString(PcFolder().string()));
+    List().SetViewMode(3);
+    QTest::keyClick(List().DetailsView(), Qt::Key_A, Qt::ControlModifier);
+
+    ASSERT_TRUE(RunInList(cmd::kFileUpload));
+    ASSERT_TRUE(TickUntilIdle());
+
+    EXPECT_TRUE(m_boxes.empty());
+    EXPECT_EQ(EntryNames(PcFolder()), (std::vector<std::string>{"a.mp3", m_shown}));
+    EXPECT_EQ(ReadBytes(PcFolder() / m_shown), m_long);
+}
+
 TEST_F(KoreanRecorderTest, DeleteSendsTheOriginalBytesBack) {
     SelectInList({m_undecodable});
 
