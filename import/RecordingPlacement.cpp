@@ -14,6 +14,7 @@
 #include <system_error>
 
 #include "PcNames.h"
+#include "platform/LocalTime.h"
 
 namespace kemo::import {
 namespace {
@@ -128,15 +129,8 @@ fs::path StagingPath(const fs::path& folder) {
 }
 
 std::time_t LocalTimeOf(const RecordingDate& date) {
-    std::tm local{};
-    local.tm_year = date.year - 1900;
-    local.tm_mon = date.month - 1;
-    local.tm_mday = date.day;
-    local.tm_hour = date.hour;
-    local.tm_min = date.minute;
-    local.tm_sec = date.second;
-    local.tm_isdst = -1;  // the zone's rule for that day decides
-    return std::mktime(&local);
+    return platform::LocalMoment(date.year, date.month, date.day, date.hour, date.minute,
+                                 date.second);
 }
 
 std::optional<fs::path> PlaceRecording(const fs::path& staging, const Recording& recording,

@@ -309,6 +309,8 @@ private:
     void OnListingFolder();
     void OnListingChildren();
     void OnListingProbe(int index);
+    // Reads m_strCheckFolder's listing for a name check; mode as OnListingCheck takes it.
+    void StartListingCheck(int mode);
     void OnListingCheck(int mode);
     void ReadRootListing();
     bool BuildDeviceEntries(const ListingBuffer& buffer, std::uint32_t count,

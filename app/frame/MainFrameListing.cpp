@@ -222,6 +222,18 @@ void CMainFrame::StartNewFolderInTree() {
         return;  // the tree was emptied under the command: there is no folder to add to
     }
     m_strCheckFolder = tree->GetNodePath(tree->ActedOnNode());
+    StartListingCheck(1);
+}
+
+void CMainFrame::StartRenameCheck(const QString& newName, const QString& oldPath,
+                                  const QString& folder) {
+    m_strCheckNewName = newName;
+    m_strCheckOldPath = oldPath;
+    m_strCheckFolder = folder;
+    StartListingCheck(2);
+}
+
+void CMainFrame::StartListingCheck(int mode) {
     const auto wire = ToWire(EnsureTrailingBackslash(m_strCheckFolder));
     if (!wire) {
         return;
@@ -231,24 +243,7 @@ void CMainFrame::StartNewFolderInTree() {
         ShowStructureFailure(this);
         return;
     }
-    OnListingCheck(1);
-}
-
-void CMainFrame::StartRenameCheck(const QString& newName, const QString& oldPath,
-                                  const QString& folder) {
-    m_strCheckNewName = newName;
-    m_strCheckOldPath = oldPath;
-    m_strCheckFolder = folder;
-    const auto wire = ToWire(EnsureTrailingBackslash(folder));
-    if (!wire) {
-        return;
-    }
-    RequestInFlight listing(*this);
-    if (LinkBeginReadListing(*wire, m_checkCount, *m_checkListing) != LinkStatus::Running) {
-        ShowStructureFailure(this);
-        return;
-    }
-    OnListingCheck(2);
+    OnListingCheck(mode);
 }
 
 void CMainFrame::OnListingCheck(int mode) {

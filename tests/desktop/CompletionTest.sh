@@ -7,24 +7,9 @@ kemoctl=$2
 # shellcheck source=/dev/null
 source "$completion"
 
-failures=0
-complete_line() {
-    COMP_WORDS=("$@")
-    COMP_CWORD=$((${#COMP_WORDS[@]} - 1))
-    COMPREPLY=()
-    _kemoctl
-    echo "${COMPREPLY[*]}"
-}
-expect() {
-    local expected=$1
-    shift
-    local got
-    got=$(complete_line "$@")
-    if [[ $got != "$expected" ]]; then
-        echo "after '$*': expected '$expected', got '$got'" >&2
-        failures=$((failures + 1))
-    fi
-}
+completion_function=_kemoctl
+# shellcheck source=CompletionHarness.sh
+source "${BASH_SOURCE[0]%/*}/CompletionHarness.sh"
 
 # Every command of kemoctl --help, in its order, and nothing else.
 commands=$("$kemoctl" --help | sed -n '/^commands:/,$p' | sed -n 's/^  \([a-z]\+\).*/\1/p' | xargs)

@@ -7,24 +7,9 @@ mount=$2
 # shellcheck source=/dev/null
 source "$completion"
 
-failures=0
-complete_line() {
-    COMP_WORDS=("$@")
-    COMP_CWORD=$((${#COMP_WORDS[@]} - 1))
-    COMPREPLY=()
-    _kemo_mount
-    echo "${COMPREPLY[*]}"
-}
-expect() {
-    local expected=$1
-    shift
-    local got
-    got=$(complete_line "$@")
-    if [[ $got != "$expected" ]]; then
-        echo "after '$*': expected '$expected', got '$got'" >&2
-        failures=$((failures + 1))
-    fi
-}
+completion_function=_kemo_mount
+# shellcheck source=CompletionHarness.sh
+source "${BASH_SOURCE[0]%/*}/CompletionHarness.sh"
 
 # Every option kemo-mount --help names is offered.
 offered=$(complete_line kemo-mount -)

@@ -3,6 +3,7 @@
 
 #include "link/DeviceText.h"
 #include "link/ListingFormat.h"
+#include "platform/LocalTime.h"
 #include "tools/common/DeviceArguments.h"
 
 namespace kemo::mount {
@@ -24,15 +25,8 @@ bool SameIgnoringAsciiCase(std::string_view a, std::string_view b) {
 }
 
 std::time_t LocalTime(const ListingRecord& record) {
-    std::tm parts{};
-    parts.tm_year = record.year - 1900;
-    parts.tm_mon = record.month - 1;
-    parts.tm_mday = record.day;
-    parts.tm_hour = record.hour;
-    parts.tm_min = record.minute;
-    parts.tm_sec = record.second;
-    parts.tm_isdst = -1;
-    const std::time_t time = std::mktime(&parts);
+    const std::time_t time = platform::LocalMoment(record.year, record.month, record.day,
+                                                   record.hour, record.minute, record.second);
     return time == static_cast<std::time_t>(-1) ? 0 : time;
 }
 

@@ -102,6 +102,12 @@ void MountFileSystem::Changed() {
     m_sdPresent.reset();
 }
 
+int MountFileSystem::FinishChange(LinkStatus started) {
+    const LinkStatus status = tools::FinishPending(started);
+    Changed();
+    return ErrnoOf(status);
+}
+
 std::shared_ptr<OpenFile> MountFileSystem::Handle(std::uint64_t handle) {
     const std::lock_guard lock(m_filesMutex);
     const auto it = m_files.find(handle);
@@ -620,11 +626,7 @@ int MountFileSystem::Unlink(std::string_view pathText) {
     if (found.folder) {
         return -EISDIR;
     }
-    return m_session.Run([&]() -> int {
-        const LinkStatus status = tools::FinishPending(LinkDeleteFile(path.wire));
-        Changed();
-        return ErrnoOf(status);
-    });
+    return m_session.Run([&]() -> int { return FinishChange(LinkDeleteFile(path.wire)); });
 }
 
 int MountFileSystem::MakeDirectory(std::string_view pathText) {
@@ -646,11 +648,7 @@ int MountFileSystem::MakeDirectory(std::string_view pathText) {
     if (const int result = CheckRoomForEntry(path); result != 0) {
         return result;
     }
-    return m_session.Run([&]() -> int {
-        const LinkStatus status = tools::FinishPending(LinkMakeFolder(path.wire));
-        Changed();
-        return ErrnoOf(status);
-    });
+    return m_session.Run([&]() -> int { return FinishChange(LinkMakeFolder(path.wire)); });
 }
 
 int MountFileSystem::RemoveDirectory(std::string_view pathText) {
@@ -678,9 +676,7 @@ int MountFileSystem::RemoveDirectory(std::string_view pathText) {
     return m_session.Run([&]() -> int {
         std::string folder = path.wire;
         // Without its contents: a folder that is not empty is refused, never emptied.
-        const LinkStatus status = tools::FinishPending(LinkDeleteFolder(folder, false));
-        Changed();
-        return ErrnoOf(status);
+        return FinishChange(LinkDeleteFolder(folder, false));
     });
 }
 
@@ -741,16 +737,13 @@ int MountFileSystem::Rename(std::string_view fromText, std::string_view toText,
     return m_session.Run([&]() -> int {
         if (replaces) {
             std::string folder = to.wire;
-            const LinkStatus removed = tools::FinishPending(
-                target.folder ? LinkDeleteFolder(folder, false) : LinkDeleteFile(to.wire));
-            if (removed != LinkStatus::Ok) {
-                Changed();
-                return ErrnoOf(removed);
+            if (const int removed = FinishChange(target.folder ? LinkDeleteFolder(folder, false)
+                                                               : LinkDeleteFile(to.wire));
+                removed != 0) {
+                return removed;
             }
         }
-        const LinkStatus status = tools::FinishPending(LinkRename(from.wire, to.wireName));
-        Changed();
-        return ErrnoOf(status);
+        return FinishChange(LinkRename(from.wire, to.wireName));
     });
 }
 

@@ -73,6 +73,8 @@ private:
     // What a path names: 0 and what it is, or -ENOENT and so on.
     int Lookup(const MountPath& path, Found& found);
     void Changed();
+    // Waits for a change the recorder was asked to make, then drops what it made stale.
+    int FinishChange(LinkStatus started);
     int FetchCopy(const MountPath& path, const Found& found, std::shared_ptr<RecorderCopy>& copy);
     int FreeBytes(DeviceArea area, std::uint64_t& free);
     int SendFile(OpenFile& file);

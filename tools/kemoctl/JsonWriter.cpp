@@ -6,6 +6,7 @@
 #include <ctime>
 
 #include "link/DeviceText.h"
+#include "platform/LocalTime.h"
 
 namespace kemo::kemoctl {
 namespace {
@@ -179,18 +180,9 @@ std::string IsoLocalTime(int year, int month, int day, int hour, int minute, int
         return {};
     }
     std::tm local{};
-    local.tm_year = year - 1900;
-    local.tm_mon = month - 1;
-    local.tm_mday = day;
-    local.tm_hour = hour;
-    local.tm_min = minute;
-    local.tm_sec = second;
-    local.tm_isdst = -1;
-    const std::tm asked = local;
-    const std::time_t when = std::mktime(&local);
+    const std::time_t when = platform::LocalMoment(year, month, day, hour, minute, second, &local);
     // mktime moves a day past the month's end into the next month: such a date does not exist.
-    if (when == static_cast<std::time_t>(-1) || local.tm_mday != asked.tm_mday ||
-        local.tm_mon != asked.tm_mon) {
+    if (when == static_cast<std::time_t>(-1) || local.tm_mday != day || local.tm_mon != month - 1) {
         return {};
     }
     const long offset = local.tm_gmtoff;
