@@ -250,7 +250,36 @@ void CDeviceTreeCtrl::SelectNode(QTreeWidgetItem* node) {
         OnSelectionChanged(node);
         return;
     }
-    setCurrentItem(node);
+    node = WithFoldersAboveOpen(node);
+    if (node != nullptr) {
+        setCurrentItem(node);
+    }
+}
+
+QTreeWidgetItem* CDeviceTreeCtrl::WithFoldersAboveOpen(QTreeWidgetItem* node) {
+    // The view opens closed folders above a node it is asked to show, and opening one reads its
+    // children anew, the node among them: they are opened here first, from the top, and the
+    // node is looked up by its path after.
+    std::vector<QString> above;
+    bool closed = false;
+    for (QTreeWidgetItem* parent = node->parent(); parent != nullptr; parent = parent->parent()) {
+        above.push_back(GetNodePath(parent));
+        closed = closed || !parent->isExpanded();
+    }
+    if (!closed) {
+        return node;
+    }
+    const QString path = GetNodePath(node);
+    for (auto folder = above.rbegin(); folder != above.rend(); ++folder) {
+        QTreeWidgetItem* open = FindNodeByPath(*folder);
+        if (open == nullptr) {
+            return nullptr;
+        }
+        if (!open->isExpanded()) {
+            open->setExpanded(true);
+        }
+    }
+    return FindNodeByPath(path);
 }
 
 void CDeviceTreeCtrl::SortChildren(QTreeWidgetItem* node) {

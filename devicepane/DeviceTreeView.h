@@ -61,6 +61,9 @@ protected:
     void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
+    // The node, or the one read in its place once the folders above it are open; null when
+    // it is gone.
+    QTreeWidgetItem* WithFoldersAboveOpen(QTreeWidgetItem* node);
     void OnSelectionChanged(QTreeWidgetItem* current);
     void OnExpandOrCollapse(QTreeWidgetItem* node, bool collapsed);
     void OnEditFinished(QTreeWidgetItem* node, const QString& text);

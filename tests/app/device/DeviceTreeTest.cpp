@@ -76,6 +76,24 @@ TEST_F(DeviceTreeTest, ExpandButtonsSitExactlyOnFoldersWithSubfolders) {
     EXPECT_TRUE(m_boxes.empty());
 }
 
+TEST_F(DeviceTreeTest, SelectingAFolderBelowAClosedOneOpensItAndListsTheFolder) {
+    MakeFolder(AreaC() / "ALPHA" / "INNER" / "DEEP");
+    WriteBytes(AreaC() / "ALPHA" / "INNER" / "memo.wav", "memo");
+    ASSERT_NO_FATAL_FAILURE(StartProgram());
+    QTreeWidgetItem* alpha = Child(Top(0), "ALPHA");
+    ASSERT_FALSE(alpha->isExpanded());
+    QTreeWidgetItem* inner = Child(alpha, "INNER");
+    ASSERT_NE(inner, nullptr);
+
+    // Opening ALPHA reads its children anew: the node asked for is replaced on the way.
+    Tree().SelectNode(inner);
+
+    EXPECT_TRUE(alpha->isExpanded());
+    ASSERT_NE(Tree().currentItem(), nullptr);
+    EXPECT_EQ(Tree().GetNodePath(Tree().currentItem()), QStringLiteral("C:\\ALPHA\\INNER"));
+    EXPECT_EQ(ListNames(), (std::vector<QString>{"DEEP", "memo.wav"}));
+}
+
 TEST_F(DeviceTreeTest, RightClickedNodeThatACollapseRemovesIsNoLongerActedOn) {
     MakeFolder(AreaC() / "ALPHA" / "INNER" / "DEEP");
     ASSERT_NO_FATAL_FAILURE(StartProgram());
