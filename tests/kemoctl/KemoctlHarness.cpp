@@ -9,6 +9,7 @@
 
 #include "platform/DeviceInterfaces.h"
 #include "tests/support/RunProcess.h"
+#include "tests/support/TestFolders.h"
 #include "tools/kemoctl/KemoctlRunner.h"
 
 namespace kemo::kemoctl::test {
@@ -48,18 +49,12 @@ ToolRun RunProgram(const std::vector<std::string>& arguments, const std::string&
 }
 
 KemoctlTest::KemoctlTest() {
-    std::string pattern = (fs::path(::testing::TempDir()) / "kemoctl-XXXXXX").string();
-    const char* made = ::mkdtemp(pattern.data());
-    EXPECT_NE(made, nullptr) << "cannot make a temporary folder";
-    m_root = pattern;
+    m_root = kemo::test::MakeTemporaryFolder("kemoctl", ::testing::TempDir());
     m_recorder = m_root / "recorder";
     m_pc = m_root / "pc";
-    fs::create_directories(m_recorder / "C");
+    kemo::test::MakeQuickRecorder(m_recorder);
     fs::create_directories(m_recorder / "D");
     fs::create_directories(m_pc);
-    // Real time, kept short: pending commands answer almost at once, downloads drain fast.
-    WriteBytes(m_recorder / "recorder.ini",
-               "[Timing]\nPendingBusyMs=5\nReceiveBufferBytes=1048576\nDrainBytesPerMs=1048576\n");
 }
 
 KemoctlTest::~KemoctlTest() {

@@ -13,6 +13,8 @@
 #include <sstream>
 #include <thread>
 
+#include "tests/support/TestFolders.h"
+
 extern char** environ;
 
 namespace kemo::mount::test {
@@ -62,19 +64,15 @@ ProcessRun RunTool(std::vector<std::string> argv) {
 }
 
 MountTest::MountTest() {
-    std::string pattern = (fs::temp_directory_path() / "kemo-mount-XXXXXX").string();
-    const char* made = ::mkdtemp(pattern.data());
-    EXPECT_NE(made, nullptr) << "cannot make a temporary folder";
-    m_root = made != nullptr ? fs::path(made) : fs::temp_directory_path();
+    m_root = kemo::test::MakeTemporaryFolder("kemo-mount");
     m_recorder = m_root / "recorder";
     m_pc = m_root / "pc";
     m_mnt = m_root / "mnt";
     m_cache = m_root / "cache";
-    for (const fs::path& folder : {m_recorder / "C", m_pc, m_mnt, m_cache}) {
+    kemo::test::MakeQuickRecorder(m_recorder);
+    for (const fs::path& folder : {m_pc, m_mnt, m_cache}) {
         fs::create_directories(folder);
     }
-    WriteBytes(m_recorder / "recorder.ini",
-               "[Timing]\nPendingBusyMs=5\nReceiveBufferBytes=1048576\nDrainBytesPerMs=1048576\n");
 }
 
 MountTest::~MountTest() {

@@ -1,21 +1,16 @@
 // SPDX-License-Identifier: MIT
 #include "RigRun.h"
 
-#include <cstdlib>
+#include "tests/support/TestFolders.h"
 
 namespace kemo::usbrig::test {
 
 UsbRigTest::UsbRigTest() {
-    std::string pattern = (fs::temp_directory_path() / "kemo-usbrig-XXXXXX").string();
-    const char* made = ::mkdtemp(pattern.data());
-    EXPECT_NE(made, nullptr) << "cannot make a temporary folder";
-    m_root = made != nullptr ? fs::path(made) : fs::temp_directory_path();
+    m_root = kemo::test::MakeTemporaryFolder("kemo-usbrig");
     m_recorder = m_root / "recorder";
     m_pc = m_root / "pc";
-    fs::create_directories(m_recorder / "C");
+    kemo::test::MakeQuickRecorder(m_recorder);
     fs::create_directories(m_pc);
-    WriteBytes(m_recorder / "recorder.ini",
-               "[Timing]\nPendingBusyMs=5\nReceiveBufferBytes=1048576\nDrainBytesPerMs=1048576\n");
 }
 
 UsbRigTest::~UsbRigTest() {
