@@ -3,6 +3,7 @@
 
 #include <charconv>
 
+#include "OptionValue.h"
 #include "link/DeviceText.h"
 
 namespace kemo::tools {
@@ -30,12 +31,7 @@ OptionTaken TakeRecorderOption(std::span<const std::string> arguments, std::size
     if (option != "--emulated" && option != "--trace" && option != "--codepage") {
         return OptionTaken::NotOurs;
     }
-    std::string value;
-    if (equals != std::string::npos) {
-        value = argument.substr(equals + 1);
-    } else if (i + 1 < arguments.size()) {
-        value = arguments[++i];
-    }
+    const std::string value = LongOptionValue(arguments, i);
     if (value.empty()) {
         error = "option '" + option + "' needs a value";
         return OptionTaken::Failed;

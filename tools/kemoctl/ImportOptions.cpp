@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "ImportOptions.h"
 
+#include "tools/common/OptionValue.h"
+
 namespace kemo::kemoctl {
 
 ImportOptionsParse ParseImportOptions(std::span<const std::string> arguments) {
@@ -14,12 +16,7 @@ ImportOptionsParse ParseImportOptions(std::span<const std::string> arguments) {
         const std::size_t equals = argument.find('=');
         const std::string option = argument.substr(0, equals);
         if (option == "--to") {
-            std::string value;
-            if (equals != std::string::npos) {
-                value = argument.substr(equals + 1);
-            } else if (i + 1 < arguments.size()) {
-                value = arguments[++i];
-            }
+            std::string value = tools::LongOptionValue(arguments, i);
             if (value.empty()) {
                 return {std::nullopt, "option '--to' needs a value"};
             }
