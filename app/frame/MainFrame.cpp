@@ -22,9 +22,9 @@
 
 #include "CommandIds.h"
 #include "ImportBatch.h"
-#include "ProgramProfile.h"
 #include "RecorderWatcher.h"
 #include "ZLDDoc.h"
+#include "app/paths/ProgramProfile.h"
 #include "app/desktop/ToolbarIcons.h"
 #include "app/import/ImportBar.h"
 #include "app/import/PlugInSetting.h"

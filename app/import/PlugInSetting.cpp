@@ -1,22 +1,19 @@
 // SPDX-License-Identifier: MIT
 #include "PlugInSetting.h"
 
-#include <QSettings>
 #include <QString>
+
+#include "app/paths/ProgramProfile.h"
 
 namespace kemo::app {
 namespace {
 
 const QString kKey = QStringLiteral("Import/WhenPluggedIn");
 
-QSettings Profile() {
-    return QSettings(QStringLiteral("KEMO"), QStringLiteral("JOQ File Manager"));
-}
-
 }  // namespace
 
 PlugInAction ReadPlugInAction() {
-    const QString value = Profile().value(kKey).toString();
+    const QString value = ProgramProfile().value(kKey).toString();
     if (value == QLatin1String("nothing")) {
         return PlugInAction::Nothing;
     }
@@ -30,7 +27,7 @@ void WritePlugInAction(PlugInAction action) {
     const char* value = action == PlugInAction::Nothing        ? "nothing"
                         : action == PlugInAction::ImportAtOnce ? "import"
                                                                : "ask";
-    Profile().setValue(kKey, QString::fromLatin1(value));
+    ProgramProfile().setValue(kKey, QString::fromLatin1(value));
 }
 
 }  // namespace kemo::app

@@ -9,7 +9,7 @@
 #include "SingleInstance.h"
 #include "app/frame/CommandIds.h"
 #include "app/frame/MainFrame.h"
-#include "app/frame/ProgramProfile.h"
+#include "app/paths/ProgramProfile.h"
 #include "app/frame/RecorderWatcher.h"
 #include "app/frame/ZLDDoc.h"
 #include "app/log/LogCategories.h"
