@@ -11,6 +11,8 @@
 #include <sstream>
 #include <system_error>
 
+#include "FolderSync.h"
+
 namespace kemo::import {
 namespace {
 
@@ -28,15 +30,6 @@ bool WriteAll(int fd, std::string_view text) {
         text.remove_prefix(static_cast<std::size_t>(written));
     }
     return true;
-}
-
-// Makes a rename inside the folder last through a power cut.
-void SyncFolder(const fs::path& folder) {
-    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd >= 0) {
-        ::fsync(fd);
-        ::close(fd);
-    }
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include <cstring>
 #include <system_error>
 
+#include "FolderSync.h"
 #include "PcNames.h"
 #include "platform/LocalTime.h"
 
@@ -62,14 +63,6 @@ bool SetDateAndSync(const fs::path& file, const RecordingDate& date) {
     const bool done = ::futimens(fd, times) == 0 && ::fsync(fd) == 0;
     ::close(fd);
     return done;
-}
-
-void SyncFolder(const fs::path& folder) {
-    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd >= 0) {
-        ::fsync(fd);
-        ::close(fd);
-    }
 }
 
 // The process id in a staging name, when it is one.
