@@ -177,7 +177,11 @@ TEST_F(MountTest, TheMountTableSaysWhereTheRecorderIsMounted) {
     EXPECT_EQ(platform::RecorderMountPoint(source), std::nullopt);
     ASSERT_TRUE(Mount());
     EXPECT_EQ(platform::RecorderMountPoint(source), Mnt().string());
-    EXPECT_EQ(platform::RecorderMountPoint(platform::RecorderMountSource(std::nullopt)),
+    // Another recorder's source does not find this mount. (A plugged-in recorder's source,
+    // "kemo", may be mounted by another test at the same time: one of this test's own folders
+    // stands for the other recorder.)
+    EXPECT_EQ(platform::RecorderMountPoint(
+                  platform::RecorderMountSource((RecorderRoot() / "other").string())),
               std::nullopt);
 }
 
