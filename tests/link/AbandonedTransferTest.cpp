@@ -9,6 +9,7 @@
 #include <fstream>
 #include <memory>
 
+#include "AttachedRecorderFixture.h"
 #include "link/DeviceLink.h"
 #include "link/LinkFacade.h"
 #include "platform/Clock.h"
@@ -22,25 +23,11 @@ namespace fs = std::filesystem;
 using ::testing::HasSubstr;
 using ::testing::IsEmpty;
 
-class AbandonedTransferTest : public ::testing::Test {
+class AbandonedTransferTest : public AttachedRecorderFixture {
 protected:
     void SetUp() override {
-        m_root = fs::temp_directory_path() /
-                 ("kemo-link-abandoned-" +
-                  std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-        fs::remove_all(m_root);
-        fs::create_directories(m_root / "C");
-        fs::create_directories(m_root / "D");
+        Attach("kemo-link-abandoned", recorder::RecorderConfig{});
         fs::create_directories(m_root / "pc");
-        recorder::RecorderConfig config;
-        config.root = m_root;
-        m_recorder = std::make_unique<recorder::AttachedRecorder>(config);
-    }
-    void TearDown() override {
-        TheDeviceLink().EndTransfer();
-        TheDeviceLink().channel().CloseChannel();
-        m_recorder.reset();
-        fs::remove_all(m_root);
     }
 
     fs::path Pc(const std::string& name) const { return m_root / "pc" / name; }
@@ -65,8 +52,6 @@ protected:
     }
 
     platform::ScopedVirtualClock m_clock;
-    fs::path m_root;
-    std::unique_ptr<recorder::AttachedRecorder> m_recorder;
 };
 
 TEST_F(AbandonedTransferTest, APcFileCutShortDuringItsDownloadEndsItOnTheRecorderToo) {

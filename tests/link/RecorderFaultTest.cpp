@@ -7,6 +7,7 @@
 #include <fstream>
 #include <memory>
 
+#include "AttachedRecorderFixture.h"
 #include "link/DeviceLink.h"
 #include "link/LinkFacade.h"
 #include "platform/Clock.h"
@@ -18,25 +19,12 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class RecorderFaultTest : public ::testing::Test {
+class RecorderFaultTest : public AttachedRecorderFixture {
 protected:
     void SetUp() override {
-        m_root = fs::temp_directory_path() /
-                 ("kemo-link-faults-" +
-                  std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-        fs::remove_all(m_root);
-        fs::create_directories(m_root / "C");
-        fs::create_directories(m_root / "D");
         recorder::RecorderConfig config;
-        config.root = m_root;
         config.pendingBusyMs = 200;
-        m_recorder = std::make_unique<recorder::AttachedRecorder>(config);
-    }
-    void TearDown() override {
-        TheDeviceLink().EndTransfer();
-        TheDeviceLink().channel().CloseChannel();
-        m_recorder.reset();
-        fs::remove_all(m_root);
+        Attach("kemo-link-faults", config);
     }
 
     recorder::FaultPlan& Faults() { return m_recorder->Recorder().Faults(); }
@@ -78,8 +66,6 @@ protected:
     }
 
     platform::ScopedVirtualClock m_clock;
-    fs::path m_root;
-    std::unique_ptr<recorder::AttachedRecorder> m_recorder;
 };
 
 TEST_F(RecorderFaultTest, AHealthyRecorderAnswersTheHandshake) {
