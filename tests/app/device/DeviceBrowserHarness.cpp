@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QMenu>
+#include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
 
@@ -13,6 +14,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "app/frame/CommandIds.h"
 #include "app/frame/MainFrame.h"
 #include "app/frame/ZLDDoc.h"
 #include "app/startup/ZLDApp.h"
@@ -285,6 +287,13 @@ bool DeviceBrowserTest::TickUntilIdle(int maxTicks) {
         Frame().OnTimerTick();
     }
     return !Frame().TimerActive() && Frame().m_bIdle == 1;
+}
+
+bool DeviceBrowserTest::UploadEverythingShown() {
+    Doc().SetPcPath(QString::fromStdString(PcFolder().string()));
+    List().SetViewMode(3);
+    QTest::keyClick(List().DetailsView(), Qt::Key_A, Qt::ControlModifier);
+    return RunInList(cmd::kFileUpload) && TickUntilIdle();
 }
 
 QString DeviceBrowserTest::T(const char* section, const char* key) {

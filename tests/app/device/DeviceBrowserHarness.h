@@ -113,6 +113,9 @@ protected:
     // Advances the virtual clock tick by tick until the scheduler's timer stops; false when it
     // was still running after the given number of ticks.
     bool TickUntilIdle(int maxTicks = 400);
+    // Ctrl+A in the details of the list, then Upload into PcFolder(), run to its end; false when
+    // the command did not run or did not end.
+    bool UploadEverythingShown();
 
     // The recorded boxes; the answer Yes/No boxes get.
     std::vector<Box> m_boxes;

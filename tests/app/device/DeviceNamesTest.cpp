@@ -3,7 +3,6 @@
 // and folders larger than one listing, as the recorder's file list shows them and its
 // operations treat them.
 #include <QStandardItemModel>
-#include <QTest>
 #include <QTreeView>
 #include <QTreeWidget>
 
@@ -56,12 +55,7 @@ TEST_F(KoreanRecorderTest, EveryFileIsListedAndUndecodableBytesShowInTheTooltip)
 }
 
 TEST_F(KoreanRecorderTest, CtrlAAndUploadBringEveryFile) {
-    Doc().SetPcPath(QString::fromStdString(PcFolder().string()));
-    List().SetViewMode(3);
-    QTest::keyClick(List().DetailsView(), Qt::Key_A, Qt::ControlModifier);
-
-    ASSERT_TRUE(RunInList(cmd::kFileUpload));
-    ASSERT_TRUE(TickUntilIdle());
+    ASSERT_TRUE(UploadEverythingShown());
 
     EXPECT_TRUE(m_boxes.empty());
     EXPECT_EQ(EntryNames(PcFolder()),
@@ -96,12 +90,7 @@ protected:
 };
 
 TEST_F(LongKoreanNameTest, CtrlAAndUploadBringItWholeUnderItsListedName) {
-    Doc().SetPcPath(QString::fromStdString(PcFolder().string()));
-    List().SetViewMode(3);
-    QTest::keyClick(List().DetailsView(), Qt::Key_A, Qt::ControlModifier);
-
-    ASSERT_TRUE(RunInList(cmd::kFileUpload));
-    ASSERT_TRUE(TickUntilIdle());
+    ASSERT_TRUE(UploadEverythingShown());
 
     EXPECT_TRUE(m_boxes.empty());
     EXPECT_EQ(EntryNames(PcFolder()), (std::vector<std::string>{"a.mp3", m_shown}));
