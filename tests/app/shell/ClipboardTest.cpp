@@ -22,9 +22,6 @@ namespace {
 class ClipboardTest : public ShellTest {
 protected:
     void SetUp() override { QGuiApplication::clipboard()->clear(); }
-    void ShowPcFolder() {
-        App().Document()->ReadPcFolder(QString::fromStdString((Root() / "pc").string()));
-    }
     // The view has the keyboard, as after a click into it, and gets the key.
     void PressIn(QWidget* view, QKeySequence::StandardKey key) {
         Frame().show();
@@ -35,8 +32,6 @@ protected:
         QTest::keyClick(view, combination.key(), combination.keyboardModifiers());
         QCoreApplication::processEvents();
     }
-    QTreeView* DeviceList() const { return Frame().DeviceListView()->DetailsView(); }
-    QTreeView* PcList() const { return Frame().PcListView()->DetailsView(); }
 };
 
 TEST_F(ClipboardTest, RecorderFilesCopiedAndPastedOnThePcArriveByteForByte) {

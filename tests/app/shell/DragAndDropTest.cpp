@@ -33,10 +33,6 @@ namespace {
 
 class DragAndDropTest : public ShellTest {
 protected:
-    void ShowPcFolder() {
-        App().Document()->ReadPcFolder(QString::fromStdString((Root() / "pc").string()));
-    }
-
     // What dragging the selected rows of a list carries, as its view asks its model.
     static std::unique_ptr<QMimeData> DragFrom(QAbstractItemView* view) {
         return std::unique_ptr<QMimeData>(
@@ -78,9 +74,6 @@ protected:
         ADD_FAILURE() << "no row " << name.toStdString();
         return {};
     }
-
-    QTreeView* DeviceList() const { return Frame().DeviceListView()->DetailsView(); }
-    QTreeView* PcList() const { return Frame().PcListView()->DetailsView(); }
 };
 
 using Names = std::vector<std::string>;

@@ -11,9 +11,12 @@
 #include <sstream>
 
 #include "app/frame/MainFrame.h"
+#include "app/frame/ZLDDoc.h"
 #include "app/paths/PathHelpers.h"
 #include "app/startup/ZLDApp.h"
+#include "devicepane/DeviceListView.h"
 #include "link/LinkFacade.h"
+#include "pcpane/PcListView.h"
 #include "recorder/EmulatedRecorderInterface.h"
 #include "recorder/RecorderConfig.h"
 
@@ -118,6 +121,18 @@ bool ShellTest::RunScheduler(const std::function<void()>& each, int maxTicks) {
 
 QString ShellTest::PcPath(const std::string& name) const {
     return QString::fromStdString(Pc(name).string());
+}
+
+void ShellTest::ShowPcFolder() {
+    App().Document()->ReadPcFolder(QString::fromStdString((Root() / "pc").string()));
+}
+
+QTreeView* ShellTest::DeviceList() const {
+    return Frame().DeviceListView()->DetailsView();
+}
+
+QTreeView* ShellTest::PcList() const {
+    return Frame().PcListView()->DetailsView();
 }
 
 }  // namespace kemo::app::test

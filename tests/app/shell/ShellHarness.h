@@ -23,6 +23,8 @@
 #include "platform/Clock.h"
 #include "tests/app/common/TestSupport.h"
 
+class QTreeView;
+
 namespace kemo::recorder {
 class AttachedRecorder;
 struct FaultPlan;
@@ -84,6 +86,11 @@ public:
     fs::path AreaC() const { return m_root.Path() / "recorder" / "C"; }
     fs::path AreaD() const { return m_root.Path() / "recorder" / "D"; }
     fs::path Pc(const std::string& name) const { return m_root.Path() / "pc" / name; }
+    // Lists ROOT/pc in the PC panes, as opening it there does.
+    void ShowPcFolder();
+    // The details views of the two file lists, where drags start and keys land.
+    QTreeView* DeviceList() const;
+    QTreeView* PcList() const;
     QString PcPath(const std::string& name) const;
 
 private:
